@@ -1,0 +1,51 @@
+# The two commands a newcomer needs: `make play` and `make test`. The real build is CMake.
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX ?= /usr/local
+FUZZ_SECONDS ?= 600
+
+.PHONY: play build test fuzz bench title-picture install clean
+
+play: build
+	mkdir -p build/play
+	cp -f assets/Bricks.efx build/play/
+	cd build/play && ../quillenmarsh
+
+build:
+	scripts/install-deps.sh play
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake --build build -j $(JOBS)
+
+test:
+	scripts/install-deps.sh test
+	CC=clang CXX=clang++ cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug \
+	  -DQM_SANITIZE=ON -DQM_TESTS=ON -DQM_FUZZ=ON -DQM_WITH_SDL=ON
+	cmake --build build-test -j $(JOBS)
+	cd build-test && ctest --output-on-failure -j $(JOBS)
+
+fuzz:
+	scripts/install-deps.sh fuzz
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DQM_SANITIZE=ON -DQM_FUZZ=ON -DQM_WITH_SDL=OFF
+	cmake --build build-fuzz -j $(JOBS)
+	mkdir -p build-fuzz/new-corpus
+	build-fuzz/picture_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=70000 \
+	  -jobs=$(JOBS) -workers=$(JOBS) build-fuzz/new-corpus fuzz/corpus/picture_fuzzer
+
+bench:
+	scripts/install-deps.sh bench
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQM_BENCH=ON
+	cmake --build build-bench -j $(JOBS)
+	build-bench/qm_bench
+	bench/cpu_footprint.sh build-bench/quillenmarsh
+
+title-picture:
+	scripts/install-deps.sh play
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+	cmake --build build -j $(JOBS) --target make_title_picture
+	build/make_title_picture assets/Bricks.efx assets/quillenmarsh.png
+
+install: build
+	cmake --install build --prefix $(PREFIX)
+
+clean:
+	rm -rf build build-test build-fuzz build-bench

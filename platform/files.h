@@ -1,0 +1,50 @@
+// Files by number, as the game uses them: byte positions from 1, zero bytes past the end.
+// A refused operation is a PlatformError with the DOS wording of the reason.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace qm {
+
+class Host;
+
+class FileTable {
+ public:
+  explicit FileTable(Host& host) : host_(host) {}
+  ~FileTable();
+  FileTable(const FileTable&) = delete;
+  FileTable& operator=(const FileTable&) = delete;
+
+  // Read and write; a missing file is created empty. A file that may only be read is
+  // opened for reading only (writing it is then refused with "Permission denied").
+  void OpenBinaryFile(std::string_view name, int number);
+  // Reading only and never creating: a missing file is "File not found" and anything
+  // but a regular file "Bad file mode".
+  void OpenForReading(std::string_view name, int number);
+
+  std::string ReadBytesAt(int number, int64_t position, size_t count);
+  // Written in one piece and flushed to the disk before it returns.
+  void WriteBytesAt(int number, int64_t position, std::string_view bytes);
+  // At the current position, which moves on by count.
+  std::string ReadBytes(int number, size_t count);
+  void CloseFile(int number);
+  void CloseAllFiles();
+  bool IsOpen(int number) const { return open_.count(number) != 0; }
+
+ private:
+  struct OpenFile {
+    int fd = -1;
+    std::string name;
+    bool writable = false;
+    int64_t position = 1;
+  };
+  OpenFile& Get(int number, const char* place);
+
+  Host& host_;
+  std::map<int, OpenFile> open_;
+};
+
+}  // namespace qm

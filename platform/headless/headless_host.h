@@ -1,0 +1,91 @@
+// The virtual-time host: runs the whole program with no window and no sound device.
+// Time moves only to the end of a tone that is waited for, by a small fixed step per
+// keyboard poll, and, when the program idles in a poll loop, straight to the next
+// scripted key (or the end). The same script always gives the same run.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/frame_image.h"
+#include "platform/host.h"
+
+namespace qm {
+
+struct ScriptedKey {
+  double time = 0;       // virtual seconds
+  std::string key_text;  // as PollKey gives it
+};
+
+struct HeadlessOptions {
+  std::string directory = ".";       // the game's working directory
+  double start_time_of_day = 43200;  // seconds since midnight at virtual time 0
+  std::vector<ScriptedKey> keys;     // in time order
+  double until = 3600;               // virtual seconds; the run stops there
+  std::vector<std::string> data_directories;  // where a missing data file is looked for
+};
+
+// Thrown out of the program when virtual time reaches `until`.
+struct HeadlessTimeUp {
+  double time = 0;
+};
+
+class HeadlessHost : public Host {
+ public:
+  static constexpr double kPollStep = 10e-6;  // virtual seconds each keyboard poll takes
+
+  explicit HeadlessHost(HeadlessOptions options);
+
+  // Calls `take` with the screen as it stands when virtual time reaches `time`.
+  void ShotAt(double time, std::function<void(const FrameImage&)> take);
+  // Sees every trace line as it is made ("0.000000 seed 43199.96", ...).
+  void OnTrace(std::function<void(const std::string&)> sink);
+  // Every tone scheduled so far, in order.
+  const std::vector<Tone>& Tones() const { return tones_; }
+  // Cut-offs of the schedule (PlayTone with length 0), in order.
+  const std::vector<double>& Stops() const { return stops_; }
+  // Adds the `end STATUS` line.
+  void TraceEnd(int status);
+
+  void Attach(const Screen& screen, Keyboard& keyboard) override;
+  double Now() override { return now_; }
+  double TimeOfDayAtStart() override { return options_.start_time_of_day; }
+  void WaitUntil(double t) override;
+  void Poll(bool idle) override;
+  std::string WorkingDirectory() override { return options_.directory; }
+  std::vector<std::string> DataDirectories() override { return options_.data_directories; }
+  void ToneScheduled(const Tone& tone) override;
+  void SoundStopped(double at) override;
+  void FileWritten(std::string_view name, int64_t position,
+                   std::span<const uint8_t> bytes) override;
+  void RandomSeeded(double x) override;
+
+ private:
+  // Moves virtual time to t: shots due on the way are taken first (the screen does not
+  // change while time runs), then keys due are typed. Throws HeadlessTimeUp at `until`.
+  void AdvanceTo(double t);
+  void Trace(const std::string& line);
+
+  HeadlessOptions options_;
+  const Screen* screen_ = nullptr;
+  Keyboard* keyboard_ = nullptr;
+  double now_ = 0;
+  size_t next_key_ = 0;
+  struct PendingShot {
+    double time;
+    std::function<void(const FrameImage&)> take;
+  };
+  std::vector<PendingShot> shots_;  // sorted by time
+  std::vector<std::function<void(const std::string&)>> trace_sinks_;
+  std::vector<Tone> tones_;
+  std::vector<double> stops_;
+};
+
+// Parses a key script "T:KEY T:KEY ..." (KEY a printable character or a key name).
+// Gives nothing and sets `error` on a bad entry.
+std::optional<std::vector<ScriptedKey>> ParseKeyScript(const std::string& script,
+                                                       std::string* error);
+
+}  // namespace qm

@@ -1,0 +1,63 @@
+// The narrow interface between the emulated PC and the real world. The SDL host and the
+// headless (virtual-time) host implement it; nothing else in the game knows which one runs.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qm {
+
+class Screen;
+class Keyboard;
+
+// One tone on the speaker's schedule. Frequency 0 is silence.
+struct Tone {
+  double start = 0;      // host seconds
+  double end = 0;        // host seconds
+  int frequency = 0;     // Hz, 0 = silent
+  uint32_t periods = 0;  // length in periods of the 1193180/2048 Hz timer
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Called once by the Platform that owns the devices: the host may read the screen at
+  // any time (to show it) and type keys into the keyboard queue.
+  virtual void Attach(const Screen& screen, Keyboard& keyboard) = 0;
+
+  // Seconds on the host's monotonic clock since the program began.
+  virtual double Now() = 0;
+  // Seconds since local midnight at the moment Now() was 0.
+  virtual double TimeOfDayAtStart() = 0;
+
+  // Lets time run until Now() >= t. Keys typed meanwhile go into the keyboard queue and
+  // the screen is shown as it changes. May throw ProgramEnd (window closed).
+  virtual void WaitUntil(double t) = 0;
+
+  // One keyboard poll: bring typed keys into the queue. `idle` says the program has been
+  // polling with nothing changing, so the host may sleep (SDL) or jump ahead (headless)
+  // until the next key. May throw ProgramEnd.
+  virtual void Poll(bool idle) = 0;
+
+  // The directory the game's files are relative to (the player's current directory).
+  virtual std::string WorkingDirectory() { return "."; }
+  // Where an installed game keeps its data, looked at in order when a data file is not in
+  // the working directory.
+  virtual std::vector<std::string> DataDirectories() { return {}; }
+
+  // Notifications for sound out and the trace.
+  virtual void ToneScheduled(const Tone& tone) { (void)tone; }
+  // Everything scheduled from `at` on is cut off.
+  virtual void SoundStopped(double at) { (void)at; }
+  virtual void FileWritten(std::string_view name, int64_t position,
+                           std::span<const uint8_t> bytes) {
+    (void)name, (void)position, (void)bytes;
+  }
+  virtual void RandomSeeded(double x) { (void)x; }
+};
+
+}  // namespace qm

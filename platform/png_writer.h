@@ -1,0 +1,14 @@
+// Writes a FrameImage as an 8-bit indexed PNG whose pixel values are palette indices and
+// whose PLTE holds the 256 palette entries scaled to 8 bits.
+#pragma once
+
+#include <string>
+
+#include "platform/frame_image.h"
+
+namespace qm {
+
+// False (with the reason in `error`) when the file cannot be written.
+bool WriteIndexedPng(const std::string& path, const FrameImage& image, std::string* error);
+
+}  // namespace qm
