@@ -1,0 +1,48 @@
+// The keyboard queue and its poll. The poll also tells the host when the program is
+// only waiting for a key, so that the host can sleep or jump ahead instead of spinning.
+#include "platform/keyboard.h"
+
+#include <utility>
+
+#include "platform/host.h"
+#include "platform/screen.h"
+#include "platform/speaker.h"
+
+namespace qm {
+namespace {
+
+// Two empty polls in a row with nothing drawn or played are a wait for a key. One is
+// not: a loop that draws between polls has not shown its change yet.
+constexpr int kQuietPollsBeforeIdle = 2;
+
+}  // namespace
+
+Keyboard::Keyboard(Host& host, const Screen& screen, const Speaker& speaker)
+    : host_(host), screen_(screen), speaker_(speaker) {}
+
+bool Keyboard::Type(std::string key_text) {
+  if (queue_.size() >= kCapacity) return false;
+  queue_.push_back(std::move(key_text));
+  return true;
+}
+
+std::string Keyboard::PollKey() {
+  const uint64_t generation = screen_.Generation();
+  const uint64_t tone_count = speaker_.ToneCount();
+  if (generation != last_generation_ || tone_count != last_tone_count_) {
+    last_generation_ = generation;
+    last_tone_count_ = tone_count;
+    quiet_polls_ = 0;
+  }
+  host_.Poll(quiet_polls_ >= kQuietPollsBeforeIdle);
+  if (queue_.empty()) {
+    if (quiet_polls_ < kQuietPollsBeforeIdle) ++quiet_polls_;
+    return {};
+  }
+  quiet_polls_ = 0;
+  std::string key_text = std::move(queue_.front());
+  queue_.pop_front();
+  return key_text;
+}
+
+}  // namespace qm
