@@ -42,6 +42,7 @@ class FileTable {
     int64_t position = 1;
   };
   OpenFile& Get(int number, const char* place);
+  std::string ReadFrom(int number, int64_t position, size_t count, const char* place);
 
   Host& host_;
   std::map<int, OpenFile> open_;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/music_macro.h"
 
 namespace qm {
 
@@ -33,18 +34,15 @@ class Speaker {
  private:
   // Puts one tone of `periods` timer periods at the end of the schedule.
   void Schedule(int frequency, uint32_t periods);
-  // Waits for the schedule to run out.
+  // Waits for the schedule to run out. The next tone starts exactly where it ended, or
+  // now if it ran out before.
   void WaitForSchedule();
 
   Host& host_;
   double schedule_end_ = 0;
   uint64_t tone_count_ = 0;
   // Tune state that carries over from one tune to the next, as on the PC.
-  int octave_ = 4;
-  int length_ = 4;
-  int tempo_ = 120;
-  int articulation_ = 8;  // 8 normal (7/8), 6 staccato (3/4), 0 legato
-  bool foreground_ = true;
+  TuneState tune_;
 };
 
 }  // namespace qm

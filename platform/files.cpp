@@ -1,0 +1,183 @@
+// Files by number over the system's file calls. Every refusal is told in the DOS wording
+// the game's error report uses, and no file (a FIFO, a device) can make a call hang.
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <span>
+#include <string>
+
+#include "platform/errors.h"
+#include "platform/host.h"
+
+namespace qm {
+namespace {
+
+constexpr int kLowestNumber = 1;
+constexpr int kHighestNumber = 255;
+
+std::string DosReason(int error) {
+  if (error == ENOENT) return "File not found";
+  if (error == ENOTDIR) return "Path not found";
+  if (error == EACCES || error == EPERM || error == EROFS) return "Permission denied";
+  if (error == ENOSPC || error == EDQUOT) return "Disk full";
+  if (error == EISDIR || error == ESPIPE) return "Bad file mode";
+  return "Device I/O error";
+}
+
+// The working directory, held open while one name is looked up in it.
+class Directory {
+ public:
+  explicit Directory(const std::string& path)
+      : fd_(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  ~Directory() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Directory(const Directory&) = delete;
+  Directory& operator=(const Directory&) = delete;
+  int fd() const { return fd_; }
+  int error() const { return fd_ >= 0 ? 0 : errno; }
+
+ private:
+  int fd_;
+};
+
+// DOS tells a missing file from a missing directory on the way to it.
+[[noreturn]] void FailOpen(int error, const Directory& directory, std::string_view name,
+                           const char* place) {
+  if (error == ENOENT) {
+    const size_t slash = name.find_last_of('/');
+    if (slash != std::string_view::npos && slash > 0) {
+      const std::string parent(name.substr(0, slash));
+      struct stat info;
+      if (::fstatat(directory.fd(), parent.c_str(), &info, 0) != 0 || !S_ISDIR(info.st_mode)) {
+        Fail("Path not found", place);
+      }
+    }
+  }
+  Fail(DosReason(error), place);
+}
+
+int OpenIn(const Directory& directory, std::string_view name, int flags, const char* place) {
+  if (directory.fd() < 0) Fail("Path not found", place);
+  const std::string path(name);
+  int fd;
+  do {
+    fd = ::openat(directory.fd(), path.c_str(), flags, 0644);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+}  // namespace
+
+FileTable::~FileTable() { CloseAllFiles(); }
+
+void FileTable::OpenBinaryFile(std::string_view name, int number) {
+  constexpr const char* kPlace = "OpenBinaryFile";
+  if (number < kLowestNumber || number > kHighestNumber) Fail("Bad file number", kPlace);
+  if (IsOpen(number)) Fail("File already open", kPlace);
+  const Directory directory(host_.WorkingDirectory());
+  // Non-blocking, so that a FIFO or a device opens at once; every later call is a
+  // positioned one, which such a file refuses instead of waiting.
+  constexpr int kFlags = O_NONBLOCK | O_CLOEXEC;
+  int fd = OpenIn(directory, name, O_RDWR | O_CREAT | kFlags, kPlace);
+  bool writable = true;
+  if (fd < 0) {
+    const int error = errno;
+    if (error != EACCES && error != EROFS) FailOpen(error, directory, name, kPlace);
+    // A file the player may only read still gives its record; writing it is refused.
+    fd = OpenIn(directory, name, O_RDONLY | kFlags, kPlace);
+    if (fd < 0) FailOpen(error, directory, name, kPlace);
+    writable = false;
+  }
+  open_[number] = OpenFile{fd, std::string(name), writable, 1};
+}
+
+void FileTable::OpenForReading(std::string_view name, int number) {
+  constexpr const char* kPlace = "OpenForReading";
+  if (number < kLowestNumber || number > kHighestNumber) Fail("Bad file number", kPlace);
+  if (IsOpen(number)) Fail("File already open", kPlace);
+  const Directory directory(host_.WorkingDirectory());
+  const int fd = OpenIn(directory, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC, kPlace);
+  if (fd < 0) FailOpen(errno, directory, name, kPlace);
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    Fail("Bad file mode", kPlace);
+  }
+  open_[number] = OpenFile{fd, std::string(name), false, 1};
+}
+
+std::string FileTable::ReadBytesAt(int number, int64_t position, size_t count) {
+  return ReadFrom(number, position, count, "ReadBytesAt");
+}
+
+std::string FileTable::ReadBytes(int number, size_t count) {
+  const int64_t position = Get(number, "ReadBytes").position;
+  return ReadFrom(number, position, count, "ReadBytes");
+}
+
+std::string FileTable::ReadFrom(int number, int64_t position, size_t count, const char* place) {
+  OpenFile& file = Get(number, place);
+  if (position < 1) Fail("Bad record number", place);
+  std::string bytes(count, '\0');
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t got = ::pread(file.fd, bytes.data() + done, count - done,
+                                static_cast<off_t>(position - 1 + static_cast<int64_t>(done)));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) Fail(DosReason(errno), place);
+    // Past the end of the file: the rest stays zero bytes.
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+  }
+  file.position = position + static_cast<int64_t>(count);
+  return bytes;
+}
+
+void FileTable::WriteBytesAt(int number, int64_t position, std::string_view bytes) {
+  constexpr const char* kPlace = "WriteBytesAt";
+  OpenFile& file = Get(number, kPlace);
+  if (position < 1) Fail("Bad record number", kPlace);
+  if (!file.writable) Fail("Permission denied", kPlace);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t put = ::pwrite(file.fd, bytes.data() + done, bytes.size() - done,
+                                 static_cast<off_t>(position - 1 + static_cast<int64_t>(done)));
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) Fail(DosReason(errno), kPlace);
+    done += static_cast<size_t>(put);
+  }
+  // The record must be on the disk before the game goes on: a crash or a pulled plug
+  // right after a new best score must not lose it. A device that cannot be synced
+  // (EINVAL) has taken the bytes all the same.
+  if (::fsync(file.fd) != 0 && errno != EINVAL) Fail(DosReason(errno), kPlace);
+  file.position = position + static_cast<int64_t>(bytes.size());
+  host_.FileWritten(file.name, position,
+                    std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                             bytes.size()));
+}
+
+void FileTable::CloseFile(int number) {
+  if (number < kLowestNumber || number > kHighestNumber) Fail("Bad file number", "CloseFile");
+  const auto it = open_.find(number);
+  if (it == open_.end()) return;
+  ::close(it->second.fd);
+  open_.erase(it);
+}
+
+void FileTable::CloseAllFiles() {
+  for (const auto& [number, file] : open_) ::close(file.fd);
+  open_.clear();
+}
+
+FileTable::OpenFile& FileTable::Get(int number, const char* place) {
+  const auto it = open_.find(number);
+  if (it == open_.end()) Fail("Bad file number", place);
+  return it->second;
+}
+
+}  // namespace qm
