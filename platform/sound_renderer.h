@@ -27,6 +27,8 @@ class SoundRenderer {
   int rate_;
   std::vector<Tone> tones_;
   double phase_ = 0;  // of the square wave, in cycles
+  int envelope_ = 0;      // samples into the edge ramp, 0 = silent
+  double frequency_ = 0;  // of the wave now sounding or fading, Hz
 };
 
 }  // namespace qm
