@@ -1,0 +1,72 @@
+// The independent reader of our shots: libpng's simplified API would expand the palette,
+// so the rows and the PLTE are read as they stand.
+#include "tests/support/png_reader.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "platform/screen.h"
+
+namespace qm {
+namespace {
+
+struct PngReader {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  ~PngReader() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
+};
+
+uint8_t To6Bit(uint8_t v8) { return static_cast<uint8_t>((v8 * 63 + 127) / 255); }
+
+}  // namespace
+
+std::optional<FrameImage> ReadIndexedPng(const std::string& path, std::string* error) {
+  auto fail = [&](const std::string& why) -> std::optional<FrameImage> {
+    if (error) *error = path + ": " + why;
+    return std::nullopt;
+  };
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+  if (!file) return fail("cannot open");
+
+  PngReader reader;
+  reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (!reader.png) return fail("no memory for libpng");
+  reader.info = png_create_info_struct(reader.png);
+  if (!reader.info) return fail("no memory for libpng");
+
+  auto image = std::make_unique<FrameImage>();
+  std::vector<png_bytep> rows(kScreenHeight);
+  // libpng reports a broken file by jumping back here; nothing with a destructor is
+  // made between the setjmp and the reads.
+  if (setjmp(png_jmpbuf(reader.png))) return fail("not a readable PNG");
+  png_init_io(reader.png, file.get());
+  png_read_info(reader.png, reader.info);
+  if (png_get_image_width(reader.png, reader.info) != kScreenWidth ||
+      png_get_image_height(reader.png, reader.info) != kScreenHeight) {
+    return fail("not 320x200");
+  }
+  if (png_get_color_type(reader.png, reader.info) != PNG_COLOR_TYPE_PALETTE ||
+      png_get_bit_depth(reader.png, reader.info) != 8 ||
+      png_get_interlace_type(reader.png, reader.info) != PNG_INTERLACE_NONE) {
+    return fail("not 8-bit indexed");
+  }
+  png_colorp palette = nullptr;
+  int entries = 0;
+  if (png_get_PLTE(reader.png, reader.info, &palette, &entries) != PNG_INFO_PLTE ||
+      entries != 256) {
+    return fail("the palette does not have 256 entries");
+  }
+  for (int i = 0; i < 256; ++i) {
+    image->palette[i] = Rgb6{To6Bit(palette[i].red), To6Bit(palette[i].green),
+                             To6Bit(palette[i].blue)};
+  }
+  for (int y = 0; y < kScreenHeight; ++y) rows[y] = &image->pixels[y * kScreenWidth];
+  png_read_image(reader.png, rows.data());
+  png_read_end(reader.png, nullptr);
+  return *image;
+}
+
+}  // namespace qm

@@ -1,0 +1,16 @@
+// Reads a shot the runner wrote back into a FrameImage, so that tests can look at its
+// pixels and palette as they look at a shot taken in process.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/frame_image.h"
+
+namespace qm {
+
+// Nothing (and the reason in `error`) unless the file is a 320x200 8-bit indexed PNG.
+// The 8-bit palette goes back to the DAC's 6-bit values.
+std::optional<FrameImage> ReadIndexedPng(const std::string& path, std::string* error);
+
+}  // namespace qm

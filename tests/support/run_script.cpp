@@ -1,0 +1,80 @@
+// The in-process run behind the scenario tests: the same host and the same start as the
+// runner binary, with the shots and the trace kept in memory.
+#include "tests/support/run_script.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "platform/headless/headless_host.h"
+#include "tests/support/temp_dir.h"
+
+namespace qm {
+
+std::string DataDirectory() {
+  return std::filesystem::path(QM_RUNNER).parent_path().string();
+}
+
+ScriptRun RunScript(const ScriptOptions& options) {
+  ScriptRun run;
+  std::string error;
+  std::optional<std::vector<ScriptedKey>> keys = ParseKeyScript(options.keys, &error);
+  if (!keys) {
+    ADD_FAILURE() << "bad key script \"" << options.keys << "\": " << error;
+    return run;
+  }
+
+  std::unique_ptr<TempDir> own_directory;
+  HeadlessOptions host_options;
+  if (options.directory.empty()) {
+    own_directory = std::make_unique<TempDir>();
+    host_options.directory = own_directory->Path();
+  } else {
+    host_options.directory = options.directory;
+  }
+  host_options.start_time_of_day = options.start_time_of_day;
+  host_options.keys = std::move(*keys);
+  host_options.until = options.until;
+  host_options.data_directories = {DataDirectory()};
+
+  HeadlessHost host(std::move(host_options));
+  host.OnTrace([&run](const std::string& line) { run.trace.push_back(line); });
+  run.shots.resize(options.shots.size());
+  std::vector<bool> taken(options.shots.size(), false);
+  for (size_t i = 0; i < options.shots.size(); ++i) {
+    host.ShotAt(options.shots[i], [&run, &taken, i](const FrameImage& image) {
+      run.shots[i] = image;
+      taken[i] = true;
+    });
+  }
+
+  run.result = RunHeadless(host);
+  run.tones = host.Tones();
+  run.stops = host.Stops();
+  for (size_t i = 0; i < options.shots.size(); ++i) {
+    if (!taken[i]) {
+      ADD_FAILURE() << "no shot at " << options.shots[i] << " s: the run was over at "
+                    << run.result.time << " s";
+    }
+  }
+  return run;
+}
+
+std::vector<std::string> TraceEvents(const std::vector<std::string>& trace,
+                                     std::string_view kind) {
+  std::vector<std::string> lines;
+  for (const std::string& line : trace) {
+    const size_t space = line.find(' ');
+    if (space == std::string::npos) continue;
+    const std::string_view rest = std::string_view(line).substr(space + 1);
+    if (rest.substr(0, kind.size()) == kind &&
+        (rest.size() == kind.size() || rest[kind.size()] == ' ')) {
+      lines.push_back(line);
+    }
+  }
+  return lines;
+}
+
+}  // namespace qm

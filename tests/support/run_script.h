@@ -1,0 +1,41 @@
+// Runs the whole program in this process on the virtual-time host with a key script, and
+// keeps what a player would have seen and heard: shots, trace lines, tones, the result.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/frame_image.h"
+#include "platform/host.h"
+#include "tools/headless_run.h"
+
+namespace qm {
+
+struct ScriptOptions {
+  std::string directory;          // the game's working directory; empty: a fresh one
+  std::string keys;               // as the runner's --keys takes it, "@FILE" included
+  std::vector<double> shots;      // virtual seconds at which to take the screen
+  double until = 3600;
+  double start_time_of_day = 43200;
+};
+
+struct ScriptRun {
+  HeadlessResult result;
+  std::vector<FrameImage> shots;    // one per time asked for, in the order asked
+  std::vector<std::string> trace;   // the runner's --trace lines
+  std::vector<Tone> tones;          // every tone scheduled
+  std::vector<double> stops;        // the cut-offs of the schedule
+};
+
+// A bad key script or a shot the run never reached fails the test that asked for it.
+ScriptRun RunScript(const ScriptOptions& options);
+
+// The trace lines of one kind of event ("seed", "tone", "key", "write", "end").
+std::vector<std::string> TraceEvents(const std::vector<std::string>& trace,
+                                     std::string_view kind);
+
+// Where the tests find the game's data files (Bricks.efx): the build directory.
+std::string DataDirectory();
+
+}  // namespace qm

@@ -1,0 +1,334 @@
+// quillenmarsh-headless: plays the whole game in virtual time from a key script and
+// keeps what came out of it as PNG shots, a WAV of the speaker and a trace of events.
+// Same arguments, same files, on any machine.
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "platform/headless/headless_host.h"
+#include "platform/png_writer.h"
+#include "platform/sound_renderer.h"
+#include "tools/headless_run.h"
+
+namespace qm {
+namespace {
+
+constexpr int kExitBadArguments = 2;
+constexpr int kExitOutputFailed = 3;
+constexpr int kExitStopped = 124;
+
+constexpr const char* kUsage = R"(usage: quillenmarsh-headless [options]
+
+Plays Quillenmarsh with no window and no sound device, in virtual time.
+
+  --dir DIR           the game's working directory, where BrickDat.brk is kept
+                      (default: the current directory)
+  --start HH:MM:SS.FF time of day when the run begins (default 12:00:00.00)
+  --keys "T:KEY ..."  type KEY when virtual time reaches T seconds; KEY is one printable
+                      character or one of Enter Backspace Tab Escape Space Left Right Up
+                      Down Home End PageUp PageDown Insert Delete F1-F12.
+                      --keys @FILE reads the same entries from FILE.
+  --shot T:FILE.png   the screen as it stands at T seconds, as a 320x200 8-bit indexed
+                      PNG (may be given many times)
+  --wav FILE          the speaker as 16-bit mono PCM at 48000 Hz, from 0 to the end of
+                      the run or of the last tone, whichever is later
+  --trace FILE        one line per event, virtual seconds with 6 decimals first:
+                        T seed X            the random generator seeded with X
+                        T tone FREQ PERIODS a tone starting at T (FREQ 0 is silence,
+                                            PERIODS of the 1193180/2048 Hz timer)
+                        T key NAME          a scripted key entering the keyboard queue
+                                            (a key dropped by a full queue is not one)
+                        T write FILE POSITION HEXBYTES
+                        T end STATUS
+  --until T           stop the run at T seconds (default 3600)
+  --help              this text
+
+Time model: virtual time moves only when the program lets it. Waiting for a tone to end
+moves it to the end of that tone; each keyboard poll takes 10 microseconds; a poll loop
+in which nothing changes jumps straight to the next scripted key (or to --until). Each
+time it moves, the shots that fell due are taken first (the screen does not change while
+time runs), then the keys that fell due are typed. There is no wall clock and no
+randomness: the same arguments always give the same files and the same exit.
+
+Exit: when the program ends, "ended at T status S" and its status; when --until comes
+first, "stopped at T" and 124; bad arguments: 2; an output file that cannot be written: 3.
+)";
+
+struct Arguments {
+  HeadlessOptions options;
+  struct Shot {
+    double time;
+    std::string path;
+  };
+  std::vector<Shot> shots;
+  std::string wav_path;
+  std::string trace_path;
+};
+
+std::string Seconds(double t) {
+  char text[64];
+  auto [end, ec] = std::to_chars(text, text + sizeof text, t, std::chars_format::fixed, 6);
+  return ec == std::errc{} ? std::string(text, end) : std::string("?");
+}
+
+std::optional<double> ParseSeconds(std::string_view text) {
+  double value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc{} || end != text.data() + text.size() || !std::isfinite(value) ||
+      value < 0) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::optional<int> ParseField(std::string_view text, size_t digits, int limit) {
+  if (text.size() != digits) return std::nullopt;
+  int value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc{} || end != text.data() + text.size() || value < 0 || value > limit) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// HH:MM:SS.FF, the hundredths optional.
+std::optional<double> ParseTimeOfDay(std::string_view text) {
+  std::string_view hundredths = "00";
+  if (size_t dot = text.find('.'); dot != std::string_view::npos) {
+    hundredths = text.substr(dot + 1);
+    text = text.substr(0, dot);
+  }
+  if (text.size() != 8 || text[2] != ':' || text[5] != ':') return std::nullopt;
+  auto h = ParseField(text.substr(0, 2), 2, 23);
+  auto m = ParseField(text.substr(3, 2), 2, 59);
+  auto s = ParseField(text.substr(6, 2), 2, 59);
+  auto f = ParseField(hundredths, 2, 99);
+  if (!h || !m || !s || !f) return std::nullopt;
+  return *h * 3600.0 + *m * 60.0 + *s + *f / 100.0;
+}
+
+// Nothing (and a message on stderr) when the arguments are bad; `help` when --help.
+std::optional<Arguments> ParseArguments(int argc, char** argv, bool* help) {
+  Arguments args;
+  auto bad = [](const std::string& why) -> std::optional<Arguments> {
+    std::cerr << "quillenmarsh-headless: " << why << "\n\n" << kUsage;
+    return std::nullopt;
+  };
+  for (int i = 1; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (option == "--help" || option == "-h") {
+      *help = true;
+      return args;
+    }
+    const bool takes_value = option == "--dir" || option == "--start" || option == "--keys" ||
+                             option == "--shot" || option == "--wav" || option == "--trace" ||
+                             option == "--until";
+    if (!takes_value) return bad("unknown argument \"" + option + "\"");
+    if (i + 1 >= argc) return bad(option + " needs a value");
+    const std::string value = argv[++i];
+    if (option == "--dir") {
+      std::error_code ec;
+      if (!std::filesystem::is_directory(value, ec)) return bad("no directory \"" + value + "\"");
+      args.options.directory = value;
+    } else if (option == "--start") {
+      auto t = ParseTimeOfDay(value);
+      if (!t) return bad("--start wants HH:MM:SS.FF, not \"" + value + "\"");
+      args.options.start_time_of_day = *t;
+    } else if (option == "--keys") {
+      std::string error;
+      auto keys = ParseKeyScript(value, &error);
+      if (!keys) return bad(error);
+      args.options.keys = std::move(*keys);
+    } else if (option == "--shot") {
+      const size_t colon = value.find(':');
+      std::optional<double> t;
+      if (colon != std::string::npos) t = ParseSeconds(std::string_view(value).substr(0, colon));
+      if (!t || colon + 1 == value.size()) {
+        return bad("--shot wants T:FILE.png, not \"" + value + "\"");
+      }
+      args.shots.push_back({*t, value.substr(colon + 1)});
+    } else if (option == "--wav") {
+      args.wav_path = value;
+    } else if (option == "--trace") {
+      args.trace_path = value;
+    } else if (option == "--until") {
+      auto t = ParseSeconds(value);
+      if (!t) return bad("--until wants seconds from 0 on, not \"" + value + "\"");
+      args.options.until = *t;
+    }
+  }
+  return args;
+}
+
+// Data files come from beside the runner first, so that a build tree uses its own
+// Bricks.efx rather than one an older install left behind.
+std::vector<std::string> DataDirectories() {
+  std::vector<std::string> dirs;
+  std::error_code ec;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec && self.has_parent_path()) dirs.push_back(self.parent_path().string());
+  dirs.push_back(QM_DATA_DIR);
+  return dirs;
+}
+
+// Sound out needs the tones and the cut-offs in the order they happened: a tone
+// scheduled after a cut-off must not be cut by it.
+class RunnerHost : public HeadlessHost {
+ public:
+  RunnerHost(HeadlessOptions options, SoundRenderer* sound)
+      : HeadlessHost(std::move(options)), sound_(sound) {}
+
+  void ToneScheduled(const Tone& tone) override {
+    HeadlessHost::ToneScheduled(tone);
+    if (sound_) sound_->Add(tone);
+  }
+  void SoundStopped(double at) override {
+    HeadlessHost::SoundStopped(at);
+    if (sound_) sound_->StopFrom(at);
+  }
+
+ private:
+  SoundRenderer* sound_;
+};
+
+void PutLittleEndian(std::string& out, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xff);
+}
+
+bool WriteWav(const std::string& path, SoundRenderer& sound, double seconds,
+              std::string* error) {
+  const auto samples = static_cast<uint64_t>(std::ceil(seconds * kSampleRate));
+  const uint64_t data_bytes = samples * 2;
+  if (data_bytes > 0xffffffffull - 36) {
+    *error = "the run is too long for a WAV file";
+    return false;
+  }
+  std::string header = "RIFF";
+  PutLittleEndian(header, static_cast<uint32_t>(36 + data_bytes), 4);
+  header += "WAVEfmt ";
+  PutLittleEndian(header, 16, 4);               // size of the format chunk
+  PutLittleEndian(header, 1, 2);                // PCM
+  PutLittleEndian(header, 1, 2);                // mono
+  PutLittleEndian(header, kSampleRate, 4);
+  PutLittleEndian(header, kSampleRate * 2, 4);  // bytes per second
+  PutLittleEndian(header, 2, 2);                // bytes per frame
+  PutLittleEndian(header, 16, 2);               // bits per sample
+  header += "data";
+  PutLittleEndian(header, static_cast<uint32_t>(data_bytes), 4);
+
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) {
+    *error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  out.write(header.data(), static_cast<std::streamsize>(header.size()));
+  std::vector<int16_t> block(kSampleRate);
+  std::string bytes;
+  for (uint64_t done = 0; done < samples;) {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(block.size(), samples - done));
+    sound.Render(static_cast<double>(done) / kSampleRate, std::span(block.data(), n));
+    bytes.clear();
+    for (size_t i = 0; i < n; ++i) PutLittleEndian(bytes, static_cast<uint16_t>(block[i]), 2);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    done += n;
+  }
+  out.close();
+  if (!out) {
+    *error = "cannot write " + path;
+    return false;
+  }
+  return true;
+}
+
+int Main(int argc, char** argv) {
+  bool help = false;
+  std::optional<Arguments> args = ParseArguments(argc, argv, &help);
+  if (help) {
+    std::cout << kUsage;
+    return 0;
+  }
+  if (!args) return kExitBadArguments;
+
+  bool output_failed = false;
+  std::ofstream trace;
+  if (!args->trace_path.empty()) {
+    trace.open(args->trace_path, std::ios::binary | std::ios::trunc);
+    if (!trace) {
+      std::cerr << "quillenmarsh-headless: cannot write " << args->trace_path << ": "
+                << std::strerror(errno) << "\n";
+      return kExitOutputFailed;
+    }
+  }
+
+  std::optional<SoundRenderer> sound;
+  if (!args->wav_path.empty()) sound.emplace(kSampleRate);
+
+  args->options.data_directories = DataDirectories();
+  const double until = args->options.until;
+  RunnerHost host(std::move(args->options), sound ? &*sound : nullptr);
+  if (trace.is_open()) {
+    host.OnTrace([&trace](const std::string& line) { trace << line << '\n'; });
+  }
+  std::vector<bool> shot_taken(args->shots.size(), false);
+  for (size_t i = 0; i < args->shots.size(); ++i) {
+    host.ShotAt(args->shots[i].time, [&, i](const FrameImage& image) {
+      shot_taken[i] = true;
+      std::string error;
+      if (!WriteIndexedPng(args->shots[i].path, image, &error)) {
+        std::cerr << "quillenmarsh-headless: " << error << "\n";
+        output_failed = true;
+      }
+    });
+  }
+
+  const HeadlessResult result = RunHeadless(host);
+
+  for (size_t i = 0; i < args->shots.size(); ++i) {
+    if (!shot_taken[i]) {
+      std::cerr << "quillenmarsh-headless: no shot " << args->shots[i].path << ": the run was over at "
+                << Seconds(result.time) << "\n";
+    }
+  }
+  if (trace.is_open()) {
+    trace.close();
+    if (!trace) {
+      std::cerr << "quillenmarsh-headless: cannot write " << args->trace_path << "\n";
+      output_failed = true;
+    }
+  }
+  if (sound) {
+    double end = result.time;
+    for (const Tone& tone : host.Tones()) end = std::max(end, tone.end);
+    std::string error;
+    if (!WriteWav(args->wav_path, *sound, end, &error)) {
+      std::cerr << "quillenmarsh-headless: " << error << "\n";
+      output_failed = true;
+    }
+  }
+
+  if (result.ended) {
+    std::cout << "ended at " << Seconds(result.time) << " status " << result.status << "\n";
+  } else {
+    std::cout << "stopped at " << Seconds(until) << "\n";
+  }
+  std::cout.flush();
+  if (output_failed) return kExitOutputFailed;
+  return result.ended ? result.status : kExitStopped;
+}
+
+}  // namespace
+}  // namespace qm
+
+int main(int argc, char** argv) { return qm::Main(argc, argv); }
