@@ -69,10 +69,11 @@ class Screen {
   int CursorRow() const { return cursor_row_; }
   int CursorColumn() const { return cursor_column_; }
   // Ends the line first if the text does not fit and the cursor is not in column 1;
-  // writes the text (wrapping at column 40) and ends the line. Ending row 24 or 25
-  // scrolls rows 1 to 24 up one row.
+  // writes the text (wrapping at column 40) and ends the line, which a text that
+  // reaches column 40 has already done. Ending row 24 or 25 scrolls rows 1 to 24 up.
   void PrintText(std::string_view text);
-  // Writes the text at the cursor without ending the line (prompts).
+  // PrintText without the final line end (prompts): a text that does not fit in the
+  // rest of the line still starts on the next one.
   void WriteText(std::string_view text);
 
   // What the hosts show.

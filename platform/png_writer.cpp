@@ -1,0 +1,85 @@
+// Screenshots as 8-bit indexed PNG files through libpng: the pixel values stay palette
+// indices, so a test can read back exactly which colour numbers the screen held.
+#include "platform/png_writer.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+namespace qm {
+namespace {
+
+// libpng reports its errors through a longjmp; the message waits here until then.
+struct PngFailure {
+  char message[200] = "";
+};
+
+void OnPngError(png_structp png, png_const_charp message) {
+  auto* failure = static_cast<PngFailure*>(png_get_error_ptr(png));
+  std::snprintf(failure->message, sizeof failure->message, "%s", message);
+  png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+// Only plain C objects live between the setjmp and the longjmp, so that nothing with a
+// destructor is skipped when libpng gives up.
+bool WritePngFile(std::FILE* file, const FrameImage& image, PngFailure& failure) {
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, OnPngError, OnPngWarning);
+  if (png == nullptr) {
+    std::snprintf(failure.message, sizeof failure.message, "libpng could not start");
+    return false;
+  }
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr) {
+    png_destroy_write_struct(&png, nullptr);
+    std::snprintf(failure.message, sizeof failure.message, "libpng could not start");
+    return false;
+  }
+  png_color colours[256];
+  for (int i = 0; i < 256; ++i) {
+    colours[i].red = To8Bit(image.palette[i].r);
+    colours[i].green = To8Bit(image.palette[i].g);
+    colours[i].blue = To8Bit(image.palette[i].b);
+  }
+  png_bytep rows[kScreenHeight];
+  for (int y = 0; y < kScreenHeight; ++y) {
+    rows[y] = const_cast<png_bytep>(&image.pixels[y * kScreenWidth]);
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 8, PNG_COLOR_TYPE_PALETTE,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_PLTE(png, info, colours, 256);
+  png_set_rows(png, info, rows);
+  png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
+bool WriteIndexedPng(const std::string& path, const FrameImage& image, std::string* error) {
+  auto fail = [&](const std::string& reason) {
+    if (error != nullptr) *error = path + ": " + reason;
+    return false;
+  };
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return fail(std::strerror(errno));
+  PngFailure failure;
+  std::string reason;
+  if (!WritePngFile(file, image, failure)) reason = failure.message;
+  if (std::fflush(file) != 0 && reason.empty()) reason = std::strerror(errno);
+  if (std::fclose(file) != 0 && reason.empty()) reason = std::strerror(errno);
+  if (reason.empty()) return true;
+  return fail(reason);
+}
+
+}  // namespace qm
