@@ -55,7 +55,8 @@ std::string ReadLine(Platform& pc, std::string_view prompt) {
       screen.WriteText(key_text);
     }
   }
-  screen.PrintText("");
+  // A line that filled its row to column 40 has already moved on to the next row.
+  if (screen.CursorColumn() != 1) screen.PrintText("");
   return line;
 }
 

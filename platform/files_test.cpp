@@ -1,0 +1,211 @@
+// Files by number on a real directory: bytes past the end, the read-only fallback, and
+// the DOS wording of every refusal, with FIFOs and devices that must not hang a call.
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless_host.h"
+#include "platform/platform.h"
+#include "tests/support/temp_dir.h"
+
+namespace qm {
+namespace {
+
+using namespace std::string_literals;
+
+class FilesTest : public ::testing::Test {
+ protected:
+  FilesTest() : host_(Options(dir_)), pc_(host_) {
+    host_.OnTrace([this](const std::string& line) { trace_.push_back(line); });
+  }
+
+  static HeadlessOptions Options(const TempDir& dir) {
+    HeadlessOptions options;
+    options.directory = dir.Path();
+    return options;
+  }
+
+  // The message and place of the error `action` fails with.
+  static std::string Refusal(const std::function<void()>& action) {
+    try {
+      action();
+    } catch (const PlatformError& error) {
+      return error.message + " in " + error.place;
+    }
+    return "no error";
+  }
+
+  std::string MakeFifo(const char* name) {
+    const std::string path = dir_.File(name);
+    EXPECT_EQ(::mkfifo(path.c_str(), 0644), 0);
+    return path;
+  }
+
+  TempDir dir_;
+  HeadlessHost host_;
+  Platform pc_;
+  std::vector<std::string> trace_;
+};
+
+TEST_F(FilesTest, MissingFileIsCreatedEmptyAndReadsAsZeroBytes) {
+  pc_.files.OpenBinaryFile("BrickDat.brk", 1);
+  EXPECT_TRUE(FileExists(dir_.File("BrickDat.brk")));
+  EXPECT_EQ(ReadWholeFile(dir_.File("BrickDat.brk")), "");
+  EXPECT_EQ(pc_.files.ReadBytesAt(1, 1, 27), std::string(27, '\0'));
+  EXPECT_EQ(pc_.files.ReadBytesAt(1, 16, 10), std::string(10, '\0'));
+  EXPECT_EQ(ReadWholeFile(dir_.File("BrickDat.brk")), "");  // reading never grows it
+}
+
+TEST_F(FilesTest, WrittenBytesReadBackWithZerosPastTheEnd) {
+  pc_.files.OpenBinaryFile("BrickDat.brk", 1);
+  pc_.files.WriteBytesAt(1, 1, "Ann            ");
+  pc_.files.WriteBytesAt(1, 16, " 1284     ");
+  const std::string record = "Ann             1284     ";
+  EXPECT_EQ(ReadWholeFile(dir_.File("BrickDat.brk")), record);
+  EXPECT_EQ(pc_.files.ReadBytesAt(1, 1, 27), record + "\0\0"s);
+  EXPECT_EQ(pc_.files.ReadBytesAt(1, 24, 4), "  \0\0"s);
+  EXPECT_EQ(pc_.files.ReadBytesAt(1, 100, 3), "\0\0\0"s);
+  EXPECT_EQ(trace_, (std::vector<std::string>{
+                        "0.000000 write BrickDat.brk 1 416e6e202020202020202020202020",
+                        "0.000000 write BrickDat.brk 16 20313238342020202020",
+                    }));
+}
+
+TEST_F(FilesTest, WritingPastTheEndFillsTheGapWithZeros) {
+  pc_.files.OpenBinaryFile("gap", 2);
+  pc_.files.WriteBytesAt(2, 4, "xy");
+  EXPECT_EQ(ReadWholeFile(dir_.File("gap")), "\0\0\0xy"s);
+}
+
+TEST_F(FilesTest, ReadBytesGoesOnFromTheLastPosition) {
+  ASSERT_TRUE(WriteWholeFile(dir_.File("data"), "abcdefgh"));
+  pc_.files.OpenForReading("data", 3);
+  EXPECT_EQ(pc_.files.ReadBytes(3, 3), "abc");
+  EXPECT_EQ(pc_.files.ReadBytes(3, 3), "def");
+  EXPECT_EQ(pc_.files.ReadBytesAt(3, 2, 2), "bc");
+  EXPECT_EQ(pc_.files.ReadBytes(3, 6), "defgh\0"s);
+}
+
+TEST_F(FilesTest, FileNumbers) {
+  pc_.files.OpenBinaryFile("a", 1);
+  EXPECT_EQ(Refusal([&] { pc_.files.OpenBinaryFile("b", 1); }),
+            "File already open in OpenBinaryFile");
+  EXPECT_EQ(Refusal([&] { pc_.files.OpenForReading("a", 1); }),
+            "File already open in OpenForReading");
+  EXPECT_EQ(Refusal([&] { pc_.files.OpenBinaryFile("b", 0); }),
+            "Bad file number in OpenBinaryFile");
+  EXPECT_EQ(Refusal([&] { pc_.files.OpenBinaryFile("b", 256); }),
+            "Bad file number in OpenBinaryFile");
+  EXPECT_EQ(Refusal([&] { pc_.files.ReadBytesAt(2, 1, 1); }), "Bad file number in ReadBytesAt");
+  EXPECT_EQ(Refusal([&] { pc_.files.ReadBytes(2, 1); }), "Bad file number in ReadBytes");
+  EXPECT_EQ(Refusal([&] { pc_.files.WriteBytesAt(2, 1, "x"); }),
+            "Bad file number in WriteBytesAt");
+  EXPECT_EQ(Refusal([&] { pc_.files.ReadBytesAt(1, 0, 1); }), "Bad record number in ReadBytesAt");
+  pc_.files.OpenBinaryFile("b", 255);
+  pc_.files.CloseFile(1);
+  EXPECT_FALSE(pc_.files.IsOpen(1));
+  EXPECT_EQ(Refusal([&] { pc_.files.ReadBytesAt(1, 1, 1); }), "Bad file number in ReadBytesAt");
+  pc_.files.CloseFile(1);  // closing a closed number is no error
+  pc_.files.CloseAllFiles();
+  EXPECT_FALSE(pc_.files.IsOpen(255));
+  pc_.files.OpenBinaryFile("b", 1);
+}
+
+TEST_F(FilesTest, RefusalsInDosWording) {
+  ASSERT_EQ(::mkdir(dir_.File("sub").c_str(), 0755), 0);
+  EXPECT_EQ(Refusal([&] { pc_.files.OpenForReading("Bricks.efx", 1); }),
+            "File not found in OpenForReading");
+  EXPECT_FALSE(FileExists(dir_.File("Bricks.efx")));  // reading never creates
+  EXPECT_EQ(Refusal([&] { pc_.files.OpenForReading("nowhere/Bricks.efx", 1); }),
+            "Path not found in OpenForReading");
+  EXPECT_EQ(Refusal([&] { pc_.files.OpenBinaryFile("nowhere/BrickDat.brk", 1); }),
+            "Path not found in OpenBinaryFile");
+  EXPECT_EQ(Refusal([&] { pc_.files.OpenForReading("sub/Bricks.efx", 1); }),
+            "File not found in OpenForReading");
+  EXPECT_EQ(Refusal([&] { pc_.files.OpenForReading("sub", 1); }), "Bad file mode in OpenForReading");
+  EXPECT_EQ(Refusal([&] { pc_.files.OpenBinaryFile("sub", 1); }), "Bad file mode in OpenBinaryFile");
+  EXPECT_FALSE(pc_.files.IsOpen(1));
+}
+
+TEST_F(FilesTest, AFifoIsRefusedWithoutHanging) {
+  MakeFifo("fifo");
+  EXPECT_EQ(Refusal([&] { pc_.files.OpenForReading("fifo", 1); }),
+            "Bad file mode in OpenForReading");
+  EXPECT_FALSE(pc_.files.IsOpen(1));
+  // Opened both ways it has no positions: every read and write is refused at once.
+  pc_.files.OpenBinaryFile("fifo", 2);
+  EXPECT_EQ(Refusal([&] { pc_.files.ReadBytesAt(2, 1, 25); }), "Bad file mode in ReadBytesAt");
+  EXPECT_EQ(Refusal([&] { pc_.files.WriteBytesAt(2, 1, "x"); }), "Bad file mode in WriteBytesAt");
+}
+
+TEST_F(FilesTest, AFullDiskIsDiskFull) {
+  pc_.files.OpenBinaryFile("/dev/full", 1);
+  EXPECT_EQ(Refusal([&] { pc_.files.WriteBytesAt(1, 1, "Ann"); }), "Disk full in WriteBytesAt");
+  EXPECT_TRUE(trace_.empty());  // nothing was written
+}
+
+// Runs `body` in a child process as a user that is not allowed to write the file, since
+// root may write anything. The child's exit code tells the outcome.
+void AsUnprivilegedUser(const std::function<int()>& body) {
+  EXPECT_EXIT(
+      {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) _exit(10);
+        _exit(body());
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(FilesTest, AFileThatMayOnlyBeReadOpensForReading) {
+  ASSERT_TRUE(WriteWholeFile(dir_.File("BrickDat.brk"), "Bob             9999     "));
+  ASSERT_EQ(::chmod(dir_.File("BrickDat.brk").c_str(), 0444), 0);
+  ASSERT_EQ(::chmod(dir_.Path().c_str(), 0755), 0);
+  AsUnprivilegedUser([&] {
+    HeadlessHost host(Options(dir_));
+    Platform pc(host);
+    pc.files.OpenBinaryFile("BrickDat.brk", 1);
+    if (pc.files.ReadBytesAt(1, 16, 10) != " 9999     ") return 1;
+    if (Refusal([&] { pc.files.WriteBytesAt(1, 1, "Ann"); }) != "Permission denied in WriteBytesAt") {
+      return 2;
+    }
+    // A file that cannot be created in a directory that may only be read is refused.
+    if (Refusal([&] { pc.files.OpenBinaryFile("new.brk", 2); }) !=
+        "Permission denied in OpenBinaryFile") {
+      return 3;
+    }
+    return 0;
+  });
+  EXPECT_EQ(ReadWholeFile(dir_.File("BrickDat.brk")), "Bob             9999     ");
+}
+
+int OpenDescriptors() {
+  int count = 0;
+  DIR* fds = ::opendir("/proc/self/fd");
+  while (::readdir(fds) != nullptr) ++count;
+  ::closedir(fds);
+  return count;
+}
+
+TEST_F(FilesTest, EveryFileIsClosedWithTheTable) {
+  const int before = OpenDescriptors();
+  {
+    HeadlessHost host(Options(dir_));
+    Platform pc(host);
+    pc.files.OpenBinaryFile("a", 1);
+    pc.files.OpenBinaryFile("b", 2);
+    pc.files.OpenBinaryFile("c", 3);
+    EXPECT_EQ(OpenDescriptors(), before + 3);
+  }
+  EXPECT_EQ(OpenDescriptors(), before);
+}
+
+}  // namespace
+}  // namespace qm
