@@ -1,0 +1,69 @@
+// The top of the program: the start-up, then the one loop through which every screen
+// hands over to the next, and the two ways the program ends from deep inside.
+
+#include "app/program.h"
+
+#include "app/menus.h"
+#include "app/screen_routines.h"
+#include "app/start_up.h"
+#include "game/game.h"
+#include "game/game_state.h"
+#include "records/high_score.h"
+
+namespace qm {
+
+namespace {
+
+// Screens return where to go rather than calling it, so the stack stays flat however
+// many games are played in one run.
+[[noreturn]] void RunScreens(Platform& pc, Session& session, GameState& state) {
+  RunStartUp(pc, session);
+  Next next = Next::MainMenu;
+  for (;;) {
+    switch (next) {
+      case Next::MainMenu:
+        next = MainMenu(pc, state);
+        break;
+      case Next::DifficultyMenu:
+        next = DifficultyMenu(pc, state);
+        break;
+      case Next::Help:
+        next = HelpText(pc);
+        break;
+      case Next::AwardScreen:
+        AwardScreen(pc);
+        WaitKey(pc);
+        next = Next::MainMenu;
+        break;
+      case Next::Farewell:
+        Farewell(pc);
+      case Next::Game:
+        RunGame(pc, session, state);
+        next = Next::MainMenu;
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+int RunProgram(Platform& pc) {
+  Session session;
+  GameState state;
+  try {
+    RunScreens(pc, session, state);
+  } catch (const ProgramEnd& end) {
+    return end.status;
+  } catch (const PlatformError& error) {
+    // The report ends in status 1; if a second misuse cuts it short, the run has still
+    // failed.
+    try {
+      ShowErrorReport(pc, error);
+    } catch (const ProgramEnd&) {
+    } catch (const PlatformError&) {
+    }
+    return 1;
+  }
+}
+
+}  // namespace qm

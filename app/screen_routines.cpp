@@ -1,0 +1,19 @@
+// PrintAt and WaitKey, the two routines every screen of the game leans on: a print
+// placed by row and column, and a wait for any one key.
+
+#include "app/screen_routines.h"
+
+namespace qm {
+
+void PrintAt(Platform& pc, std::string_view text, float row, float column) {
+  pc.screen.MoveCursor(row, column);
+  pc.screen.PrintText(text);
+}
+
+void WaitKey(Platform& pc) {
+  // No flush first: a key pressed before the wait ends it, and only that one key goes.
+  while (pc.keyboard.PollKey().empty()) {
+  }
+}
+
+}  // namespace qm

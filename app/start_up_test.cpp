@@ -1,0 +1,217 @@
+// The start-up: the speed factor and its broken readings, the calibration band, the
+// cheat key read during it, and the seeding after the title picture's key.
+
+#include "app/start_up.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless_host.h"
+#include "platform/palette.h"
+#include "tests/support/temp_dir.h"
+
+namespace qm {
+namespace {
+
+TEST(ComputeSpeedFactorTest, TwiceTheEndTimeDividesTheStartTime) {
+  struct Case {
+    float t0, t1, want;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  for (const Case& c : {
+           Case{43200, 43200, 0.5f},
+           Case{43200, 43210, 0.4998843f},
+           Case{10, 20, 0.25f},  // just after midnight, still kept
+           Case{3, 4, 0.375f},
+           // Mended: a calibration across midnight, one that ended in the first tick
+           // after it, one that began in it, and readings that are no number at all
+           // would pace a game by thousands of ticks a frame or by none.
+           Case{100, 5, 0.5f},
+           Case{86399.95f, 0.05f, 0.5f},
+           Case{7, 0, 0.5f},
+           Case{0, 0, 0.5f},
+           Case{0, 1, 0.5f},
+           Case{5, 20, 0.5f},
+           Case{nan, 10, 0.5f},
+           Case{10, nan, 0.5f},
+           Case{inf, 10, 0.5f},
+           Case{10, inf, 0.5f},
+       }) {
+    EXPECT_FLOAT_EQ(ComputeSpeedFactor(c.t0, c.t1), c.want) << c.t0 << " / " << c.t1;
+  }
+  EXPECT_LT(ComputeSpeedFactor(43200, 43210), 0.5f);
+}
+
+// A title picture of our own: a 320x200 GIF whose colour 1 is white, with one white
+// pixel in the bottom right corner.
+constexpr unsigned char kTinyPicture[] = {
+    'G',  'I',  'F',  '8',  '7',  'a',  0x40, 0x01, 0xC8, 0x00, 0x80, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x2C, 0x3F, 0x01, 0xC7, 0x00, 0x01, 0x00,
+    0x01, 0x00, 0x00, 0x02, 0x02, 0x4C, 0x01, 0x00, 0x3B,
+};
+
+// Counts the polls and notes when the generator was seeded, and with what.
+class WatchedHost : public HeadlessHost {
+ public:
+  using HeadlessHost::HeadlessHost;
+  void Poll(bool idle) override {
+    ++polls;
+    HeadlessHost::Poll(idle);
+  }
+  void RandomSeeded(double x) override {
+    seeds.push_back(x);
+    seed_time = Now();
+    polls_at_seed = polls;
+    HeadlessHost::RandomSeeded(x);
+  }
+  long polls = 0;
+  long polls_at_seed = 0;
+  double seed_time = 0;
+  std::vector<double> seeds;
+};
+
+class StartUpTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(WriteWholeFile(dir_.File("Bricks.efx"),
+                               std::string_view(reinterpret_cast<const char*>(kTinyPicture),
+                                                sizeof kTinyPicture)));
+  }
+
+  HeadlessOptions Options(std::vector<ScriptedKey> keys = {}, double start = 43200) {
+    HeadlessOptions options;
+    options.directory = dir_.Path();
+    options.keys = std::move(keys);
+    options.start_time_of_day = start;
+    options.until = 60;
+    return options;
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(StartUpTest, CalibrationDrawsTheBandUnderTheMessage) {
+  WatchedHost host(Options());
+  Platform pc(host);
+  pc.keyboard.Type(" ");
+  Session session;
+  RunStartUp(pc, session);
+
+  const Screen& screen = pc.screen;
+  EXPECT_EQ(screen.Mode(), ScreenMode::Graphics);
+  EXPECT_TRUE(screen.CurrentPalette() == DefaultPalette());
+  EXPECT_EQ(screen.ReadPixel(319, 199), 0) << "the title picture was not cleared";
+
+  // Each column keeps the colour of the last pass that rounded to it, low 8 bits only.
+  struct Column {
+    int x, colour;
+  };
+  for (const Column& column : {Column{1, 1},       // passes 161-479
+                               Column{2, 3},       // to 800, which rounds to 2
+                               Column{100, 126},   // to 32160, 100.5 to 100
+                               Column{101, 127},   // to 32479, 32480 rounds to 102
+                               Column{200, 251},   // to 64160
+                               Column{201, 252},   // to 64479
+                               Column{255, 64},    // to 81759: 320, shown as 64
+                               Column{312, 136}}) {  // the last pass, 392
+    for (int y = 11; y <= 15; ++y) {
+      EXPECT_EQ(screen.ReadPixel(column.x, y), column.colour) << "x=" << column.x << " y=" << y;
+    }
+  }
+  for (int x = 0; x < kScreenWidth; ++x) {
+    EXPECT_EQ(screen.ReadPixel(x, 10), 0) << "x=" << x;
+    EXPECT_EQ(screen.ReadPixel(x, 16), 0) << "x=" << x;
+  }
+  for (int x = 313; x < kScreenWidth; ++x) {
+    for (int y = 11; y <= 15; ++y) EXPECT_EQ(screen.ReadPixel(x, y), 0) << "x=" << x;
+  }
+
+  // "Calculating Computer Speed" in white in the first text row, 26 cells wide.
+  int white = 0;
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const int p = screen.ReadPixel(x, y);
+      ASSERT_TRUE(p == 0 || p == 15) << "x=" << x << " y=" << y;
+      if (p == 15) {
+        ++white;
+        EXPECT_LT(x, 26 * 8);
+      }
+    }
+  }
+  EXPECT_GT(white, 100);
+
+  EXPECT_EQ(host.polls - host.polls_at_seed, 100000) << "one poll a pass";
+  EXPECT_EQ(session.CheatFlag, "no");
+  EXPECT_GT(session.SpeedFactor, 0.4999f);
+  EXPECT_LT(session.SpeedFactor, 0.5f);
+}
+
+TEST_F(StartUpTest, TheGeneratorIsSeededWithTheClockAfterTheTitleKey) {
+  WatchedHost host(Options({{2.5, "x"}}));
+  Platform pc(host);
+  Session session;
+  RunStartUp(pc, session);
+  ASSERT_EQ(host.seeds.size(), 1u);
+  EXPECT_GE(host.seed_time, 2.5);
+  EXPECT_EQ(host.seeds[0], ClockReadingAt(43200 + host.seed_time));
+}
+
+TEST_F(StartUpTest, TheCheatKeyIsReadOnlyByTheCalibration) {
+  const std::string cheat(1, kCheatKey);
+  ASSERT_EQ(cheat, "z");
+  struct Case {
+    const char* what;
+    std::vector<std::string> typed_first;  // while the title picture is up
+    std::vector<ScriptedKey> scripted;
+    const char* want;
+  };
+  const std::vector<Case> cases = {
+      {"the first key only ends the title", {cheat}, {}, "no"},
+      {"the keys after it go to the calibration", {" ", cheat}, {}, "yes"},
+      {"far back in the buffer", {" ", "a", "b", "c", "d", "e", cheat}, {}, "yes"},
+      {"typed mid-way", {}, {{1, " "}, {1.5, cheat}}, "yes"},
+      {"typed twice stays on", {" ", cheat}, {{0.6, cheat}}, "yes"},
+      {"upper case and other keys",
+       {" ", "Z", "x", key::Extended(key::kF1), std::string{'\0', kCheatKey}},
+       {{0.5, "Z"}},
+       "no"},
+  };
+  for (const Case& c : cases) {
+    WatchedHost host(Options(c.scripted));
+    Platform pc(host);
+    for (const std::string& k : c.typed_first) pc.keyboard.Type(k);
+    Session session;
+    session.CheatFlag = "yes";  // the start-up itself sets it to "no" first
+    RunStartUp(pc, session);
+    EXPECT_EQ(session.CheatFlag, c.want) << c.what;
+    EXPECT_EQ(pc.keyboard.Queued(), 0u) << c.what;
+  }
+}
+
+TEST_F(StartUpTest, SpeedFactorFromTheClockAroundTheDay) {
+  struct Case {
+    double start;
+    float low, high;
+  };
+  // The calibration runs a little over a virtual second on this host.
+  for (const Case& c : {Case{43200, 0.4999f, 0.49999f},  // midday
+                        Case{3, 0.37f, 0.38f},           // 3 / (4 x 2), kept
+                        Case{86399.5, 0.5f, 0.5f},       // across midnight: mended
+                        Case{0, 0.5f, 0.5f}}) {          // t0 = 0: mended
+    WatchedHost host(Options({}, c.start));
+    Platform pc(host);
+    pc.keyboard.Type(" ");
+    Session session;
+    RunStartUp(pc, session);
+    EXPECT_GE(session.SpeedFactor, c.low) << "start " << c.start;
+    EXPECT_LE(session.SpeedFactor, c.high) << "start " << c.start;
+  }
+}
+
+}  // namespace
+}  // namespace qm
