@@ -1,0 +1,169 @@
+// A best score kept across the whole program: a game that beats the stored one, the name
+// typed on the game-over screen, the record in BrickDat.brk and on the award screen; and a
+// record file the player may only read.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <iomanip>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/number_text.h"
+#include "records/high_score.h"
+#include "tests/support/run_script.h"
+#include "tests/support/screen_text.h"
+#include "tests/support/temp_dir.h"
+
+namespace qm {
+namespace {
+
+constexpr int kFirstTuneNote = 415;  // G sharp in octave 2, the game-over tune's first note
+// The title, then a game on the fastest level, whose falling frames score from the
+// start; with no keys the ball is soon carried to the top.
+const std::string kStart = "0.1:Space 3:1 4:5";
+
+const std::string kBob = std::string("Bob") + std::string(12, ' ') + " 3" + std::string(8, ' ');
+
+std::string At(double t, const std::string& key) {
+  std::ostringstream entry;
+  entry << std::fixed << std::setprecision(3) << ' ' << t << ':' << key;
+  return entry.str();
+}
+
+// When the game with no keys ends: the start of its tune, found from a run that stops
+// there.
+double TuneStart(const std::string& directory) {
+  ScriptOptions options;
+  options.directory = directory;
+  options.keys = kStart;
+  options.until = 1200;
+  const ScriptRun run = RunScript(options);
+  for (const Tone& tone : run.tones) {
+    if (tone.frequency == kFirstTuneNote) return tone.start;
+  }
+  ADD_FAILURE() << "the game never ended";
+  return 0;
+}
+
+std::string FromHex(const std::string& hex) {
+  std::string bytes;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+    bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  }
+  return bytes;
+}
+
+TEST(RecordsScenarioTest, ABeatenScoreIsKeptAndShownOnTheAwardScreen) {
+  TempDir dir;
+  const std::string path = dir.File(kHighScoreFileName);
+  ASSERT_TRUE(WriteWholeFile(path, kBob));
+  // The dry run never reaches the check, so the record is as it was.
+  const double t = TuneStart(dir.Path());
+  ASSERT_GT(t, 4);
+  ASSERT_EQ(ReadWholeFile(path), kBob);
+
+  ScriptOptions options;
+  options.directory = dir.Path();
+  options.keys = kStart + At(t + 2, "x") + At(t + 4, "A") + At(t + 4.5, "n") +
+                 At(t + 5, "n") + At(t + 5.5, "Enter") + At(t + 7, "x") + At(t + 8, "y") +
+                 At(t + 10, "3") + At(t + 12, "x") + At(t + 14, "4") + At(t + 15, "x");
+  options.shots = {t + 3.5, t + 6, t + 11};
+  options.until = t + 60;
+  const ScriptRun run = RunScript(options);
+  ASSERT_TRUE(run.result.ended);
+  EXPECT_EQ(run.result.status, 0);
+  ASSERT_EQ(run.shots.size(), 3u);
+
+  // The score the game-over screen slid in is the one to keep.
+  const FrameImage& asked = run.shots[0];
+  const std::string score_line = RowText(asked, 7);
+  ASSERT_EQ(score_line.substr(0, 13), std::string(13, '\x10'));
+  const std::string score_text = score_line.substr(13);
+  ASSERT_GT(TextToNumber(score_text), 3) << score_line;
+  EXPECT_EQ(RowText(asked, 8), "You have gotten a high score!");
+  EXPECT_EQ(RowText(asked, 9), "Please enter your name!");
+  EXPECT_EQ(RowText(asked, 10), "_");
+
+  const FrameImage& done = run.shots[1];
+  EXPECT_EQ(RowText(done, 10), "Ann");
+  EXPECT_EQ(RowText(done, 11), "Congratulations!");
+  EXPECT_EQ(TextColourAt(done, 11, 1), 15);
+
+  std::string record = std::string("Ann") + std::string(12, ' ') + score_text;
+  record.resize(25, ' ');
+  const std::vector<std::string> writes = TraceEvents(run.trace, "write");
+  ASSERT_EQ(writes.size(), 1u);
+  std::istringstream fields(writes[0]);
+  std::string time, kind, name, position, hex;
+  fields >> time >> kind >> name >> position >> hex;
+  EXPECT_EQ(name, kHighScoreFileName);
+  EXPECT_EQ(position, "1");
+  EXPECT_EQ(FromHex(hex), record);
+  EXPECT_EQ(ReadWholeFile(path), record);
+
+  const FrameImage& award = run.shots[2];
+  const std::string stars = RowText(award, 2);
+  EXPECT_FALSE(RowText(award, 1).empty());
+  EXPECT_FALSE(stars.empty());
+  EXPECT_EQ(stars.find_first_not_of('*'), std::string::npos) << stars;
+  EXPECT_EQ(RowText(award, 3), "");
+  EXPECT_EQ(RowText(award, 4), record.substr(0, record.find_last_not_of(' ') + 1));
+  EXPECT_EQ(RowText(award, 5), "");
+}
+
+// Root writes any file whatever its mode; for the length of a scope the process acts as
+// a plain user, for whom a file of mode 0444 can only be read.
+class AsPlainUser {
+ public:
+  AsPlainUser() : was_root_(geteuid() == 0 && seteuid(65534) == 0) {}
+  ~AsPlainUser() {
+    if (was_root_ && seteuid(0) != 0) std::abort();
+  }
+  AsPlainUser(const AsPlainUser&) = delete;
+  AsPlainUser& operator=(const AsPlainUser&) = delete;
+
+ private:
+  bool was_root_;
+};
+
+TEST(RecordsScenarioTest, AReadOnlyRecordEndsTheGameWithTheErrorReport) {
+  TempDir dir;
+  const std::string path = dir.File(kHighScoreFileName);
+  ASSERT_TRUE(WriteWholeFile(path, kBob));
+  const double t = TuneStart(dir.Path());
+  ASSERT_GT(t, 4);
+  // The plain user must still read the title picture.
+  const std::string picture = dir.File("Bricks.efx");
+  ASSERT_TRUE(WriteWholeFile(picture, ReadWholeFile(DataDirectory() + "/Bricks.efx")));
+  ASSERT_EQ(chmod(picture.c_str(), 0444), 0);
+  ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  AsPlainUser plain;
+  if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) {
+    GTEST_SKIP() << "this user may write any file";
+  }
+
+  ScriptOptions options;
+  options.directory = dir.Path();
+  options.keys = kStart + At(t + 2, "x") + At(t + 4, "A") + At(t + 4.5, "Enter") +
+                 At(t + 7, "x");
+  options.shots = {t + 6};
+  options.until = t + 60;
+  const ScriptRun run = RunScript(options);
+  ASSERT_TRUE(run.result.ended);
+  EXPECT_EQ(run.result.status, 1);
+
+  const FrameImage& report = run.shots[0];
+  EXPECT_EQ(RowText(report, 10), "A");
+  EXPECT_EQ(RowText(report, 11), "Permission denied in WriteBytesAt");
+  EXPECT_EQ(RowText(report, 12), "Hit any key to return to system");
+  EXPECT_TRUE(TraceEvents(run.trace, "write").empty());
+  EXPECT_EQ(ReadWholeFile(path), kBob);
+}
+
+}  // namespace
+}  // namespace qm
