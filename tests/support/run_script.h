@@ -13,9 +13,9 @@
 namespace qm {
 
 struct ScriptOptions {
-  std::string directory;          // the game's working directory; empty: a fresh one
-  std::string keys;               // as the runner's --keys takes it, "@FILE" included
-  std::vector<double> shots;      // virtual seconds at which to take the screen
+  std::string directory{};        // the game's working directory; empty: a fresh one
+  std::string keys{};             // as the runner's --keys takes it, "@FILE" included
+  std::vector<double> shots{};    // virtual seconds at which to take the screen
   double until = 3600;
   double start_time_of_day = 43200;
 };

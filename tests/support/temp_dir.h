@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qm {
 
@@ -26,6 +27,8 @@ class TempDir {
 // FileExists first).
 std::string ReadWholeFile(const std::string& path);
 bool FileExists(const std::string& path);
+// The lines of a text file (a trace), without their line ends.
+std::vector<std::string> ReadLines(const std::string& path);
 // Creates or replaces the file; false when it cannot be written.
 bool WriteWholeFile(const std::string& path, std::string_view bytes);
 

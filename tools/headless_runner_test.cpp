@@ -1,0 +1,215 @@
+// The runner's command line as scripts use it: its exit codes and messages, its files
+// (PNG, WAV, trace), and that the same arguments always give the same bytes.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "tests/support/png_reader.h"
+#include "tests/support/run_command.h"
+#include "tests/support/run_script.h"
+#include "tests/support/temp_dir.h"
+
+namespace qm {
+namespace {
+
+using ::testing::AllOf;
+using ::testing::ContainsRegex;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::MatchesRegex;
+using ::testing::StartsWith;
+
+constexpr const char* kFarewell = "0:Space 3:4 4:Enter";
+// A game on the fastest level lost with no key at 6.6 s, its tune, the name "Al" for the
+// new best score, and "n" to the play-again question.
+constexpr const char* kBestScore = "0.1:Space 3:1 4:5 9:x 11:A 11.5:l 12:Enter 14:x 15:n";
+
+uint32_t LittleEndian(const std::string& bytes, size_t at, int size) {
+  uint32_t value = 0;
+  for (int i = size - 1; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
+  return value;
+}
+
+TEST(HeadlessRunner, HelpDocumentsTheOptionsAndTheTimeModel) {
+  CommandResult help = RunRunner({"--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_THAT(help.err, IsEmpty());
+  for (const char* word : {"--dir", "--start", "--keys", "@FILE", "--shot", "--wav", "--trace",
+                           "--until", "PageDown", "F1-F12", "10 microseconds",
+                           "next scripted key", "shots that fell due are taken first", "124"}) {
+    EXPECT_THAT(help.out, HasSubstr(word));
+  }
+}
+
+TEST(HeadlessRunner, BadArgumentsGiveTheUsageAndExitTwo) {
+  TempDir dir;
+  const std::vector<std::vector<std::string>> cases = {
+      {"--bogus"},
+      {"stray"},
+      {"--keys"},
+      {"--keys", "1:Nope"},
+      {"--keys", "@" + dir.File("missing")},
+      {"--start", "24:00:00.00"},
+      {"--start", "12:00"},
+      {"--start", "12:60:00.00"},
+      {"--start", "12:00:00.5x"},
+      {"--until", "-1"},
+      {"--until", "soon"},
+      {"--shot", "file.png"},
+      {"--shot", "2:"},
+      {"--shot", "x:file.png"},
+      {"--dir", dir.File("missing")},
+  };
+  for (const auto& args : cases) {
+    CommandResult run = RunRunner(args);
+    EXPECT_EQ(run.exit_code, 2) << args[0];
+    EXPECT_THAT(run.err, HasSubstr("usage: quillenmarsh-headless")) << args[0];
+    EXPECT_THAT(run.out, IsEmpty()) << args[0];
+  }
+}
+
+TEST(HeadlessRunner, StopsAtUntilWith124) {
+  TempDir dir;
+  CommandResult run = RunRunner({"--dir", dir.Path(), "--until", "1.5"});
+  EXPECT_EQ(run.exit_code, 124);
+  EXPECT_EQ(run.out, "stopped at 1.500000\n");
+}
+
+TEST(HeadlessRunner, EndsWithTheProgramsStatus) {
+  TempDir dir;
+  CommandResult farewell = RunRunner({"--dir", dir.Path(), "--keys", kFarewell});
+  EXPECT_EQ(farewell.exit_code, 0) << farewell.err;
+  EXPECT_THAT(farewell.out, MatchesRegex("ended at 4\\.[0-9]{6} status 0\n"));
+
+  // A record file the game cannot open: the award screen ends in the error report.
+  std::filesystem::create_directory(dir.File("BrickDat.brk"));
+  CommandResult failed = RunRunner({"--dir", dir.Path(), "--keys", "0:Space 3:3 5:Enter"});
+  EXPECT_EQ(failed.exit_code, 1);
+  EXPECT_THAT(failed.out, MatchesRegex("ended at 5\\.[0-9]{6} status 1\n"));
+}
+
+TEST(HeadlessRunner, TheStartTimeIsTheClockTheGameSeedsFrom) {
+  TempDir dir;
+  const std::string trace = dir.File("trace");
+  RunRunner({"--dir", dir.Path(), "--start", "01:02:03.04", "--keys", "0.5:Space", "--until",
+             "1", "--trace", trace});
+  const std::vector<std::string> seeds = TraceEvents(ReadLines(trace), "seed");
+  ASSERT_EQ(seeds.size(), 1u);
+  const double t = std::strtod(seeds[0].c_str(), nullptr);
+  const float reading = std::strtof(seeds[0].c_str() + seeds[0].find("seed ") + 5, nullptr);
+  EXPECT_GE(t, 0.5);
+  EXPECT_EQ(reading, ClockReadingAt(3723.04 + t));
+}
+
+TEST(HeadlessRunner, AShotAfterTheEndIsNotTakenAndSaysSo) {
+  TempDir dir;
+  CommandResult run = RunRunner({"--dir", dir.Path(), "--keys", kFarewell, "--shot",
+                                 "9:" + dir.File("late.png")});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_THAT(run.err, HasSubstr(dir.File("late.png")));
+  EXPECT_FALSE(FileExists(dir.File("late.png")));
+}
+
+TEST(HeadlessRunner, AnOutputThatCannotBeWrittenExitsThree) {
+  TempDir dir;
+  for (const char* option : {"--trace", "--wav"}) {
+    CommandResult run = RunRunner({"--dir", dir.Path(), "--until", "1", option,
+                                   dir.File("missing/out")});
+    EXPECT_EQ(run.exit_code, 3) << option;
+    EXPECT_THAT(run.err, HasSubstr(dir.File("missing/out"))) << option;
+  }
+  CommandResult shot = RunRunner({"--dir", dir.Path(), "--until", "1", "--shot",
+                                  "0.5:" + dir.File("missing/out.png")});
+  EXPECT_EQ(shot.exit_code, 3);
+}
+
+TEST(HeadlessRunner, TheShotIsTheScreenTheProgramShowed) {
+  TempDir dir;
+  const std::string png = dir.File("menu.png");
+  CommandResult run = RunRunner({"--dir", dir.Path(), "--keys", kFarewell, "--shot",
+                                 "3.5:" + png});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  std::string error;
+  std::optional<FrameImage> shot = ReadIndexedPng(png, &error);
+  ASSERT_TRUE(shot) << error;
+  ScriptRun same = RunScript({.keys = kFarewell, .shots = {3.5}});
+  ASSERT_EQ(same.shots.size(), 1u);
+  EXPECT_TRUE(shot->pixels == same.shots[0].pixels);
+  EXPECT_TRUE(shot->palette == same.shots[0].palette);
+}
+
+TEST(HeadlessRunner, TheWavHoldsTheWholeRunAsMonoPcm) {
+  TempDir dir;
+  const std::string wav = dir.File("run.wav");
+  CommandResult run = RunRunner({"--dir", dir.Path(), "--keys", kFarewell, "--wav", wav});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  ScriptRun same = RunScript({.keys = kFarewell});
+  double end = same.result.time;
+  for (const Tone& tone : same.tones) end = std::max(end, tone.end);
+  const uint32_t samples = static_cast<uint32_t>(std::ceil(end * 48000));
+
+  const std::string bytes = ReadWholeFile(wav);
+  ASSERT_GE(bytes.size(), 44u);
+  EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+  EXPECT_EQ(LittleEndian(bytes, 4, 4), bytes.size() - 8);
+  EXPECT_EQ(bytes.substr(8, 8), "WAVEfmt ");
+  EXPECT_EQ(LittleEndian(bytes, 16, 4), 16u);
+  EXPECT_EQ(LittleEndian(bytes, 20, 2), 1u);  // PCM
+  EXPECT_EQ(LittleEndian(bytes, 22, 2), 1u);  // mono
+  EXPECT_EQ(LittleEndian(bytes, 24, 4), 48000u);
+  EXPECT_EQ(LittleEndian(bytes, 28, 4), 96000u);
+  EXPECT_EQ(LittleEndian(bytes, 32, 2), 2u);
+  EXPECT_EQ(LittleEndian(bytes, 34, 2), 16u);
+  EXPECT_EQ(bytes.substr(36, 4), "data");
+  EXPECT_EQ(LittleEndian(bytes, 40, 4), 2 * samples);
+  EXPECT_EQ(bytes.size(), 44 + 2 * size_t{samples});
+}
+
+TEST(HeadlessRunner, TheSameArgumentsGiveTheSameBytes) {
+  TempDir first;
+  TempDir second;
+  ASSERT_TRUE(WriteWholeFile(second.File("keys"), kBestScore));
+  auto run = [](const TempDir& dir, const std::string& keys) {
+    return RunRunner({"--dir", dir.Path(), "--keys", keys, "--shot", "8:" + dir.File("a.png"),
+                      "--shot", "11.8:" + dir.File("b.png"), "--wav", dir.File("run.wav"),
+                      "--trace", dir.File("trace")});
+  };
+  const CommandResult one = run(first, kBestScore);
+  const CommandResult two = run(second, "@" + second.File("keys"));
+  ASSERT_EQ(one.exit_code, 0) << one.err;
+  EXPECT_EQ(two.exit_code, 0) << two.err;
+  EXPECT_EQ(one.out, "ended at 15.000000 status 0\n");
+  EXPECT_EQ(two.out, one.out);
+  for (const char* name : {"a.png", "b.png", "run.wav", "trace", "BrickDat.brk"}) {
+    const std::string bytes = ReadWholeFile(first.File(name));
+    EXPECT_FALSE(bytes.empty()) << name;
+    EXPECT_TRUE(bytes == ReadWholeFile(second.File(name))) << name;
+  }
+
+  // The trace has every kind of event, and is the one a run in process makes.
+  const std::vector<std::string> trace = ReadLines(first.File("trace"));
+  for (const char* kind : {"seed", "tone", "key", "write", "end"}) {
+    EXPECT_FALSE(TraceEvents(trace, kind).empty()) << kind;
+  }
+  EXPECT_EQ(trace, RunScript({.keys = kBestScore}).trace);
+  EXPECT_THAT(TraceEvents(trace, "write"),
+              ::testing::ElementsAre(StartsWith("12.000000 write BrickDat.brk 1 416c20")));
+
+  // The game-over tune is heard.
+  const std::string wav = ReadWholeFile(first.File("run.wav"));
+  const size_t tune = 44 + 2 * static_cast<size_t>(6.7 * 48000);
+  EXPECT_NE(wav.substr(tune, 9600), std::string(9600, '\0'));
+  EXPECT_EQ(wav.substr(44, 9600), std::string(9600, '\0')) << "the menus are silent";
+}
+
+}  // namespace
+}  // namespace qm
