@@ -51,7 +51,9 @@ TEST(GameOverTest, SequenceFromOhNoToTheClearedScreen) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     const std::string file = dir.File(kHighScoreFileName);
-    if (c.stored) ASSERT_TRUE(WriteWholeFile(file, *c.stored));
+    if (c.stored) {
+      ASSERT_TRUE(WriteWholeFile(file, *c.stored));
+    }
     HeadlessOptions options;
     options.directory = dir.Path();
     options.keys = c.keys;

@@ -180,8 +180,6 @@ TEST(GameScenarioTest, AGameOnEachDifficultyWithNoKeyEndsByTheGamesRules) {
       EXPECT_EQ(RowText(slid, 8), "") << "no high score asked for";
       EXPECT_EQ(record, "");
     }
-    std::cout << "difficulty " << d.key << ": " << frames.size() << " frames, "
-              << level_ups << " level-ups, final score" << score_text << "\n";
   }
 }
 
