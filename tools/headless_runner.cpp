@@ -297,8 +297,8 @@ int Main(int argc, char** argv) {
 
   for (size_t i = 0; i < args->shots.size(); ++i) {
     if (!shot_taken[i]) {
-      std::cerr << "quillenmarsh-headless: no shot " << args->shots[i].path << ": the run was over at "
-                << Seconds(result.time) << "\n";
+      std::cerr << "quillenmarsh-headless: no shot " << args->shots[i].path
+                << ": the run was over at " << Seconds(result.time) << "\n";
     }
   }
   if (trace.is_open()) {

@@ -4,7 +4,6 @@
 #include "platform/headless/headless_host.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <fstream>
