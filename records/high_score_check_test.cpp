@@ -13,6 +13,7 @@
 #include "platform/headless/headless_host.h"
 #include "platform/number_text.h"
 #include "records/high_score.h"
+#include "tests/support/as_plain_user.h"
 #include "tests/support/temp_dir.h"
 
 namespace qm {
@@ -240,21 +241,6 @@ INSTANTIATE_TEST_SUITE_P(
                     BigScoreCase{"NineDigits", 987654336, " 987654336", 987654336},
                     BigScoreCase{"TenDigits", 2e9f, " 999999999", 1e9f}),
     [](const testing::TestParamInfo<BigScoreCase>& info) { return info.param.label; });
-
-// Root writes any file whatever its mode; for the length of a scope the process acts as
-// a plain user, for whom a file of mode 0444 can only be read.
-class AsPlainUser {
- public:
-  AsPlainUser() : was_root_(geteuid() == 0 && seteuid(65534) == 0) {}
-  ~AsPlainUser() {
-    if (was_root_ && seteuid(0) != 0) std::abort();
-  }
-  AsPlainUser(const AsPlainUser&) = delete;
-  AsPlainUser& operator=(const AsPlainUser&) = delete;
-
- private:
-  bool was_root_;
-};
 
 TEST(HighScoreCheckTest, AReadOnlyFileIsReadButRefusesTheNewRecord) {
   TempDir dir;

@@ -14,6 +14,7 @@
 
 #include "platform/number_text.h"
 #include "records/high_score.h"
+#include "tests/support/as_plain_user.h"
 #include "tests/support/run_script.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/temp_dir.h"
@@ -114,21 +115,6 @@ TEST(RecordsScenarioTest, ABeatenScoreIsKeptAndShownOnTheAwardScreen) {
   EXPECT_EQ(RowText(award, 4), record.substr(0, record.find_last_not_of(' ') + 1));
   EXPECT_EQ(RowText(award, 5), "");
 }
-
-// Root writes any file whatever its mode; for the length of a scope the process acts as
-// a plain user, for whom a file of mode 0444 can only be read.
-class AsPlainUser {
- public:
-  AsPlainUser() : was_root_(geteuid() == 0 && seteuid(65534) == 0) {}
-  ~AsPlainUser() {
-    if (was_root_ && seteuid(0) != 0) std::abort();
-  }
-  AsPlainUser(const AsPlainUser&) = delete;
-  AsPlainUser& operator=(const AsPlainUser&) = delete;
-
- private:
-  bool was_root_;
-};
 
 TEST(RecordsScenarioTest, AReadOnlyRecordEndsTheGameWithTheErrorReport) {
   TempDir dir;
