@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 600
 
-.PHONY: play build test fuzz bench title-picture install clean
+.PHONY: play build test fuzz bench soak title-picture install clean
 
 play: build
 	mkdir -p build/play
@@ -37,6 +37,13 @@ bench:
 	cmake --build build-bench -j $(JOBS)
 	build-bench/qm_bench
 	bench/cpu_footprint.sh build-bench/quillenmarsh
+
+# Ten hours of one held game and a thousand games in a row; not part of `make test`.
+soak:
+	scripts/install-deps.sh bench
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQM_BENCH=ON
+	cmake --build build-bench -j $(JOBS) --target qm_soak
+	build-bench/qm_soak
 
 title-picture:
 	scripts/install-deps.sh play
