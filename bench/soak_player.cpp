@@ -2,6 +2,7 @@
 // shows, not by a timetable, so a thousand games of any length run without a script.
 #include "bench/soak_player.h"
 
+#include <array>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -15,8 +16,8 @@ namespace {
 // A player looks before typing; it also keeps the virtual clock from standing still
 // across the screens.
 constexpr double kThinkTime = 0.3;
-// From row 10 the ball reaches 120 in five pushes of 20 rows and a fall a frame; the
-// pushes after that are held at 120 in their own frames.
+// From row 10, with a fall in every frame, the sixth push of 20 rows takes the ball past
+// 120, where the frame puts it back on 120 and holds it; one more push to be sure.
 constexpr int64_t kPushes = 7;
 constexpr double kSecondsBetweenLifts = 1;
 constexpr std::string_view kPlayerName = "Soak";
