@@ -184,23 +184,34 @@ std::vector<std::string> DataDirectories() {
 }
 
 // Sound out needs the tones and the cut-offs in the order they happened: a tone
-// scheduled after a cut-off must not be cut by it.
+// scheduled after a cut-off must not be cut by it. The host keeps no list of its own, so
+// a run of hours stays as small as a run of seconds.
 class RunnerHost : public HeadlessHost {
  public:
   RunnerHost(HeadlessOptions options, SoundRenderer* sound)
-      : HeadlessHost(std::move(options)), sound_(sound) {}
+      : HeadlessHost(WithoutToneList(std::move(options))), sound_(sound) {}
 
   void ToneScheduled(const Tone& tone) override {
     HeadlessHost::ToneScheduled(tone);
+    sound_end_ = std::max(sound_end_, tone.end);
     if (sound_) sound_->Add(tone);
   }
   void SoundStopped(double at) override {
     HeadlessHost::SoundStopped(at);
+    sound_end_ = std::min(sound_end_, at);
     if (sound_) sound_->StopFrom(at);
   }
+  // When the last sound ends.
+  double SoundEnd() const { return sound_end_; }
 
  private:
+  static HeadlessOptions WithoutToneList(HeadlessOptions options) {
+    options.keep_tones = false;
+    return options;
+  }
+
   SoundRenderer* sound_;
+  double sound_end_ = 0;
 };
 
 void PutLittleEndian(std::string& out, uint32_t value, int bytes) {
@@ -309,10 +320,8 @@ int Main(int argc, char** argv) {
     }
   }
   if (sound) {
-    double end = result.time;
-    for (const Tone& tone : host.Tones()) end = std::max(end, tone.end);
     std::string error;
-    if (!WriteWav(args->wav_path, *sound, end, &error)) {
+    if (!WriteWav(args->wav_path, *sound, std::max(result.time, host.SoundEnd()), &error)) {
       std::cerr << "quillenmarsh-headless: " << error << "\n";
       output_failed = true;
     }

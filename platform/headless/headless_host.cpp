@@ -93,12 +93,14 @@ void HeadlessHost::Poll(bool idle) {
 }
 
 void HeadlessHost::ToneScheduled(const Tone& tone) {
-  tones_.push_back(tone);
+  if (options_.keep_tones) tones_.push_back(tone);
   Trace(Seconds(tone.start) + " tone " + std::to_string(tone.frequency) + " " +
         std::to_string(tone.periods));
 }
 
-void HeadlessHost::SoundStopped(double at) { stops_.push_back(at); }
+void HeadlessHost::SoundStopped(double at) {
+  if (options_.keep_tones) stops_.push_back(at);
+}
 
 void HeadlessHost::FileWritten(std::string_view name, int64_t position,
                                std::span<const uint8_t> bytes) {

@@ -25,6 +25,9 @@ struct HeadlessOptions {
   std::vector<ScriptedKey> keys;     // in time order
   double until = 3600;               // virtual seconds; the run stops there
   std::vector<std::string> data_directories;  // where a missing data file is looked for
+  // Keep every tone and cut-off for Tones() and Stops(). Tests want them; a long run
+  // does not, since the lists grow by a tone a frame.
+  bool keep_tones = true;
 };
 
 // Thrown out of the program when virtual time reaches `until`.
@@ -42,9 +45,9 @@ class HeadlessHost : public Host {
   void ShotAt(double time, std::function<void(const FrameImage&)> take);
   // Sees every trace line as it is made ("0.000000 seed 43199.96", ...).
   void OnTrace(std::function<void(const std::string&)> sink);
-  // Every tone scheduled so far, in order.
+  // Every tone scheduled so far, in order (when the options keep them).
   const std::vector<Tone>& Tones() const { return tones_; }
-  // Cut-offs of the schedule (PlayTone with length 0), in order.
+  // Cut-offs of the schedule (PlayTone with length 0), in order (likewise).
   const std::vector<double>& Stops() const { return stops_; }
   // Adds the `end STATUS` line.
   void TraceEnd(int status);
