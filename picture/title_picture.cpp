@@ -2,6 +2,7 @@
 // the first image's LZW codes straight into the frame buffer, one row base per row.
 #include "picture/title_picture.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -102,8 +103,7 @@ class TitlePictureDecoder {
           Cur = prefix[Cur];
         }
         LastPixel = Cur;
-        PlotPixel(Cur);
-        while (StackCount > 0) PlotPixel(stack[--StackCount]);
+        PlotString(Cur);
         if (NextFree < kTableSlots) {
           prefix[NextFree] = LastCode;
           suffix[NextFree] = LastPixel;
@@ -122,17 +122,23 @@ class TitlePictureDecoder {
  private:
   // Codes come least significant bit first and span at most three bytes.
   int16_t ReadCode() {
+    int32_t accumulator;
     if (BitsLeft == 0) {
       CurrentByte = NextImageByte();
       BitsLeft = 8;
+      accumulator = CurrentByte / tables_.ShiftDivisors[BitsLeft];
+    } else {
+      accumulator = UnusedBits;
     }
-    int32_t accumulator = CurrentByte / tables_.ShiftDivisors[BitsLeft];
     while (BitsLeft < CodeSize) {
       CurrentByte = NextImageByte();
       accumulator |= CurrentByte * tables_.BitWeights[BitsLeft];
       BitsLeft = static_cast<int16_t>(BitsLeft + 8);
     }
     BitsLeft = static_cast<int16_t>(BitsLeft - CodeSize);
+    // The bits left over for the next code are divided out now: the division then runs
+    // while this code's string is put out, not in the way of the next code.
+    if (BitsLeft > 0) UnusedBits = CurrentByte / tables_.ShiftDivisors[BitsLeft];
     return static_cast<int16_t>(accumulator & MaxCode);
   }
 
@@ -141,14 +147,40 @@ class TitlePictureDecoder {
       BlockLength = ReadPictureByte(pc_);
       // The data ran out (a size byte of 0, or the end of the file) in mid-image.
       if (BlockLength == 0) IllegalFunctionCall("LoadTitlePicture");
-      BlockBuffer = pc_.files.ReadBytes(kPictureFileNumber, static_cast<size_t>(BlockLength));
+      const std::string block =
+          pc_.files.ReadBytes(kPictureFileNumber, static_cast<size_t>(BlockLength));
+      std::copy(block.begin(), block.end(), BlockBuffer.begin());
       BlockPos = 1;
     }
-    return static_cast<uint8_t>(BlockBuffer[static_cast<size_t>(BlockPos++ - 1)]);
+    return BlockBuffer[static_cast<size_t>(BlockPos++ - 1)];
+  }
+
+  // The first pixel of a string, then the ones on PixelStack, the last pushed first. A
+  // string wholly on the screen whose row does not end inside it goes out in one sweep;
+  // any other pixel by pixel.
+  void PlotString(int16_t first) {
+    auto& stack = tables_.PixelStack;
+    const int64_t count = int64_t{StackCount} + 1;
+    const bool row_ends_inside = XEnd > X && XEnd < X + count;
+    if (row_ends_inside || static_cast<uint64_t>(X) >= VisibleColumns ||
+        X + count > kScreenWidth) {
+      PlotPixel(first);
+      while (StackCount > 0) PlotPixel(stack[--StackCount]);
+      return;
+    }
+    int32_t at = static_cast<int32_t>(RowBase + X);
+    pc_.screen.StoreFrameByte(at++, static_cast<uint8_t>(first));
+    for (int i = StackCount; i > 0;) {
+      pc_.screen.StoreFrameByte(at++, static_cast<uint8_t>(stack[--i]));
+    }
+    StackCount = 0;
+    X += count;
+    if (X == XEnd) AdvanceRow();
   }
 
   void PlotPixel(int16_t v) {
-    if (RowOnScreen && X >= 0 && X < kScreenWidth) {
+    // One unsigned compare: a column left of the screen wraps round to a huge one.
+    if (static_cast<uint64_t>(X) < VisibleColumns) {
       pc_.screen.StoreFrameByte(static_cast<int32_t>(RowBase + X), static_cast<uint8_t>(v));
     }
     ++X;
@@ -181,7 +213,7 @@ class TitlePictureDecoder {
 
   void StartRow() {
     RowBase = int32_t{kScreenWidth} * Y;
-    RowOnScreen = Y >= 0 && Y < kScreenHeight;
+    VisibleColumns = Y >= 0 && Y < kScreenHeight ? kScreenWidth : 0;
   }
 
   Platform& pc_;
@@ -198,9 +230,12 @@ class TitlePictureDecoder {
   int16_t MaxCode = 0;
   int16_t BitsLeft = 0;
   int16_t CurrentByte = 0;
+  int32_t UnusedBits = 0;  // CurrentByte / ShiftDivisors[BitsLeft], while BitsLeft > 0
   int16_t BlockLength = 0;
   int16_t BlockPos = 1;
-  std::string BlockBuffer;
+  // Kept inside the decoder rather than as a string of its own, so that nothing else can
+  // reach the decoder's state and the compiler may keep it in registers between pixels.
+  std::array<uint8_t, 255> BlockBuffer{};
   int16_t LastCode = 0;
   int16_t LastPixel = 0;
   int16_t StackCount = 0;
@@ -214,7 +249,7 @@ class TitlePictureDecoder {
   int64_t X;
   int32_t Y;
   int32_t RowBase = 0;
-  bool RowOnScreen = false;
+  uint64_t VisibleColumns = 0;  // 320 on a row of the screen, 0 above or below it
   const int64_t XEnd;
   const int32_t YEnd;
   int Pass = 0;

@@ -40,12 +40,19 @@ std::string SmallPicture(int background) {
 class PictureHeaderTest : public ::testing::Test {
  protected:
   PictureHeaderTest()
-      : host_(HeadlessOptions{.directory = dir_.Path(),
-                              .until = 60,
-                              .data_directories = {first_.Path(), second_.Path()}}),
-        pc_(host_) {}
+      : host_(Options()), pc_(host_) {}
 
-  void Put(const std::string& name, const std::string& bytes) { WriteFileBytes(dir_ / name, bytes); }
+  HeadlessOptions Options() const {
+    HeadlessOptions options;
+    options.directory = dir_.Path();
+    options.until = 60;
+    options.data_directories = {first_.Path(), second_.Path()};
+    return options;
+  }
+
+  void Put(const std::string& name, const std::string& bytes) {
+    WriteFileBytes(dir_ / name, bytes);
+  }
 
   ScratchDirectory dir_, first_, second_;
   HeadlessHost host_;
@@ -152,7 +159,8 @@ TEST_F(PictureHeaderTest, PassesOverEveryKindOfExtension) {
           .Screen(0x80).Colours(2)
           .Byte(0x21).Byte(0xF9).Byte(4).Bytes(std::string("\x01\x0A\x00\x01", 4)).Byte(0)
           .Byte(0x21).Byte(0xFE).Byte(3).Bytes("abc").Byte(2).Bytes("de").Byte(0)
-          .Byte(0x21).Byte(0xFF).Byte(11).Bytes("NETSCAPE2.0").Byte(3).Bytes(std::string("\x01\x00\x00", 3)).Byte(0)
+          .Byte(0x21).Byte(0xFF).Byte(11).Bytes("NETSCAPE2.0")
+          .Byte(3).Bytes(std::string("\x01\x00\x00", 3)).Byte(0)
           .Byte(0x21).Byte(0x99).Byte(0)  // a label of no known kind, with no sub-blocks
           .Image(4, 5, 6, 7, 0, 2).Byte(11)
           .Build());

@@ -77,7 +77,14 @@ FileBuilder HandMadeStart(int left, int top, int width, int height, int min_code
 
 class TitlePictureTest : public ::testing::Test {
  protected:
-  TitlePictureTest() : host_(HeadlessOptions{.directory = dir_.Path(), .until = 60}), pc_(host_) {}
+  TitlePictureTest() : host_(Options()), pc_(host_) {}
+
+  HeadlessOptions Options() const {
+    HeadlessOptions options;
+    options.directory = dir_.Path();
+    options.until = 60;
+    return options;
+  }
 
   void Show(const std::string& bytes) {
     WriteFileBytes(dir_ / "Bricks.efx", bytes);
@@ -238,7 +245,8 @@ TEST_F(TitlePictureTest, LoadsTheColoursThroughTheDacAndKeepsTheRestOfTheDefault
 TEST_F(TitlePictureTest, WithoutAColourTableTheDefaultPaletteStays) {
   CodePacker codes(2);
   codes.Clear().Code(1).Code(2).End();
-  Show(FileBuilder().Screen(0x07, 3).Image(0, 0, 2, 1, 0, 2).Bytes(SubBlocks(codes.Bytes())).Build());
+  Show(FileBuilder().Screen(0x07, 3).Image(0, 0, 2, 1, 0, 2).Bytes(SubBlocks(codes.Bytes()))
+           .Build());
   EXPECT_EQ(pc_.screen.CurrentPalette(), DefaultPalette());
   EXPECT_EQ(Leading(3), (std::vector<int>{1, 2, 3}));
 }
@@ -308,7 +316,9 @@ TEST_P(StreamTest, DrawsThePixelsOfTheCodesAndNoMore) {
       codes.Code(code);
     }
   }
-  Show(HandMadeStart(0, 0, 320, 10, s.min_code_size).Bytes(SubBlocks(codes.Bytes(), 255, false)).Build());
+  Show(HandMadeStart(0, 0, 320, 10, s.min_code_size)
+           .Bytes(SubBlocks(codes.Bytes(), 255, false))
+           .Build());
   Frame expected = BackgroundOnly();
   std::copy(s.pixels.begin(), s.pixels.end(), expected.begin());
   EXPECT_EQ(Leading(s.pixels.size() + 2),

@@ -147,12 +147,6 @@ void Screen::SetPixel(float x, float y, float c) {
   ++generation_;
 }
 
-void Screen::StoreFrameByte(int32_t offset, uint8_t value) {
-  if (offset < 0 || offset >= kScreenWidth * kScreenHeight) return;
-  frame_[offset] = value;
-  ++generation_;
-}
-
 int Screen::ReadPixel(float x, float y) const {
   RequireGraphics("ReadPixel");
   const int xi = RoundHalfEven(x), yi = RoundHalfEven(y);

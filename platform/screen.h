@@ -58,7 +58,12 @@ class Screen {
   int TextBackground() const { return text_background_; }
 
   void SetPixel(float x, float y, float c);          // low 8 bits; off the screen nothing
-  void StoreFrameByte(int32_t offset, uint8_t value);  // 0..63999, else ignored
+  // 0..63999, else ignored. Inline, since the title picture puts every pixel through it.
+  void StoreFrameByte(int32_t offset, uint8_t value) {
+    if (offset < 0 || offset >= kScreenWidth * kScreenHeight) return;
+    frame_[offset] = value;
+    ++generation_;
+  }
   int ReadPixel(float x, float y) const;              // palette index, -1 off the screen
   void DrawLine(float x1, float y1, float x2, float y2, float c);
   void FillBox(float x1, float y1, float x2, float y2, float c);

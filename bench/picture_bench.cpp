@@ -1,0 +1,84 @@
+// How fast the title picture comes up: the game's own decoder, from the file into the
+// frame buffer, against giflib's DGifSlurp reading the same picture from memory.
+#include <benchmark/benchmark.h>
+#include <gif_lib.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+
+#include "picture/title_picture.h"
+#include "platform/headless/headless_host.h"
+#include "platform/platform.h"
+
+namespace {
+
+const std::string kPicture = std::string(QM_SOURCE_DIR) + "/assets/Bricks.efx";
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.empty()) throw std::runtime_error("cannot read " + path);
+  return bytes;
+}
+
+void BM_LoadTitlePicture(benchmark::State& state) {
+  // The picture is read where the game reads it, from its working directory.
+  std::string directory =
+      (std::filesystem::temp_directory_path() / "qm-picture-bench-XXXXXX").string();
+  if (mkdtemp(directory.data()) == nullptr) {
+    state.SkipWithError("mkdtemp failed");
+    return;
+  }
+  std::filesystem::copy_file(kPicture, directory + "/Bricks.efx");
+  {
+    qm::HeadlessOptions options;
+    options.directory = directory;
+    qm::HeadlessHost host(options);
+    qm::Platform pc(host);
+    for (auto _ : state) {
+      qm::LoadTitlePicture(pc, "Bricks.efx");
+      benchmark::DoNotOptimize(pc.screen.FrameBuffer().data());
+      benchmark::ClobberMemory();
+    }
+  }
+  std::filesystem::remove_all(directory);
+}
+BENCHMARK(BM_LoadTitlePicture);
+
+struct MemoryReader {
+  const std::string* bytes;
+  size_t position = 0;
+};
+
+int ReadFromMemory(GifFileType* gif, GifByteType* into, int count) {
+  auto* reader = static_cast<MemoryReader*>(gif->UserData);
+  const size_t n = std::min(static_cast<size_t>(count), reader->bytes->size() - reader->position);
+  std::memcpy(into, reader->bytes->data() + reader->position, n);
+  reader->position += n;
+  return static_cast<int>(n);
+}
+
+void BM_GiflibSlurp(benchmark::State& state) {
+  const std::string bytes = ReadWhole(kPicture);
+  for (auto _ : state) {
+    MemoryReader reader{&bytes};
+    int error = 0;
+    GifFileType* gif = DGifOpen(&reader, ReadFromMemory, &error);
+    if (gif == nullptr || DGifSlurp(gif) != GIF_OK) {
+      state.SkipWithError("giflib could not read the picture");
+      if (gif != nullptr) DGifCloseFile(gif, &error);
+      return;
+    }
+    benchmark::DoNotOptimize(gif->SavedImages[0].RasterBits);
+    DGifCloseFile(gif, &error);
+  }
+}
+BENCHMARK(BM_GiflibSlurp);
+
+}  // namespace
