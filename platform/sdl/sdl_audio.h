@@ -1,0 +1,40 @@
+// The speaker through the sound device: the tone schedule rendered a little behind the
+// host's clock, so that every tone is known before its first sample is due.
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/host.h"
+#include "platform/sdl/sdl_clock.h"
+#include "platform/sound_renderer.h"
+
+namespace qm {
+
+class SdlAudio {
+ public:
+  // Nothing, with the reason in `error`, when there is no sound device.
+  static std::unique_ptr<SdlAudio> Open(const SdlClock& clock, std::string* error);
+  ~SdlAudio();
+  SdlAudio(const SdlAudio&) = delete;
+  SdlAudio& operator=(const SdlAudio&) = delete;
+
+  void Add(const Tone& tone);
+  void StopFrom(double at);
+
+ private:
+  explicit SdlAudio(const SdlClock& clock) : clock_(clock) {}
+  static void Callback(void* self, Uint8* stream, int length);
+  void Fill(int16_t* samples, int count);
+
+  const SdlClock& clock_;
+  SDL_AudioDeviceID device_ = 0;
+  SoundRenderer renderer_;
+  double lag_ = 0;       // how far behind the clock the device renders, seconds
+  double position_ = 0;  // host time of the next sample
+  bool started_ = false;
+};
+
+}  // namespace qm

@@ -1,0 +1,329 @@
+// The SDL host: real time from the performance counter, waits that sleep while they
+// pump the window's events, the screen shown when it changes, keys typed into the
+// keyboard queue, and the window's own keys (full screen, screenshot).
+#include "platform/sdl/sdl_host.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <limits>
+#include <thread>
+
+#include "platform/code_page_437.h"
+#include "platform/errors.h"
+#include "platform/frame_image.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+#include "platform/sdl/screenshot.h"
+#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_clock.h"
+#include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/sdl_window.h"
+
+namespace qm {
+namespace {
+
+constexpr double kNever = std::numeric_limits<double>::infinity();
+// A calibration loop polls a hundred thousand times; looking at the window's events
+// once a millisecond keeps it fast and the window alive.
+constexpr double kPumpInterval = 0.001;
+// How long one idle poll may sleep when no event wakes it. A key, a closed window or a
+// signal ends the sleep at once, and a blink or a change to show ends it in time, so
+// this only decides how often a waiting game wakes for nothing.
+constexpr double kIdleSleep = 0.025;
+// The VGA blinks text at a 32nd of its 70 Hz frame rate: 16 frames on, 16 off.
+constexpr double kBlinkHalfPeriod = 16.0 / 70.0;
+
+double SecondsSinceLocalMidnight() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  std::tm local{};
+  localtime_r(&now.tv_sec, &local);
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec * 1e-9;
+}
+
+std::string ExecutableDirectory() {
+  std::error_code error;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::string() : exe.parent_path().string();
+}
+
+bool HasBlinkingCells(const Screen& screen) {
+  if (screen.Mode() != ScreenMode::Text) return false;
+  for (const TextCell& cell : screen.TextCells()) {
+    if (cell.colour >= 16) return true;
+  }
+  return false;
+}
+
+// While SDL looks for a display and a sound device, the libraries it tries print their
+// own failures (no sound card, no Wayland socket). The one line the player needs comes
+// from SDL_GetError.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~QuietStderr() {
+    std::fflush(stderr);
+    if (saved_ >= 0) {
+      dup2(saved_, STDERR_FILENO);
+      close(saved_);
+    }
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+// SDL falls back to a window nobody can see when there is no display; only a player
+// who asks for that by name gets it.
+bool IsInvisibleDriver(const char* driver) {
+  return driver != nullptr &&
+         (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+// SDL_Quit after every other device is gone.
+struct SdlLibrary {
+  bool initialised = false;
+  ~SdlLibrary() {
+    if (initialised) SDL_Quit();
+  }
+};
+
+}  // namespace
+
+struct SdlHost::Devices {
+  SdlLibrary library;
+  SdlClock clock;
+  double time_of_day_at_start = SecondsSinceLocalMidnight();
+  std::unique_ptr<SdlWindow> window;
+  std::unique_ptr<SdlAudio> audio;
+  const Screen* screen = nullptr;
+  Keyboard* keyboard = nullptr;
+
+  double refresh_interval = 1.0 / 60;
+  double last_pump = -kNever;
+  double last_shown = -kNever;
+  uint64_t shown_generation = ~uint64_t{0};
+  bool shown_blink_on = true;
+  bool window_changed = true;
+  bool closed = false;
+
+  bool BlinkOn(double now) const {
+    return std::fmod(now, 2 * kBlinkHalfPeriod) < kBlinkHalfPeriod;
+  }
+
+  // When the screen next needs showing: as soon as the display allows after a change,
+  // at the next blink while blinking text stands, else never.
+  double NextShowTime(double now) const {
+    if (screen == nullptr) return kNever;
+    const bool blinking = HasBlinkingCells(*screen);
+    if (screen->Generation() != shown_generation || window_changed ||
+        (blinking && BlinkOn(now) != shown_blink_on)) {
+      return std::max(now, last_shown + refresh_interval);
+    }
+    if (blinking) return (std::floor(now / kBlinkHalfPeriod) + 1) * kBlinkHalfPeriod;
+    return kNever;
+  }
+
+  void ShowIfDue(double now) {
+    if (NextShowTime(now) > now) return;
+    FrameImage image;
+    shown_blink_on = BlinkOn(now);
+    RenderFrame(*screen, image, shown_blink_on);
+    window->Show(image);
+    shown_generation = screen->Generation();
+    window_changed = false;
+    last_shown = now;
+  }
+
+  void Type(const std::string& key_text) {
+    if (keyboard != nullptr) keyboard->Type(key_text);
+  }
+
+  void HandleKey(const SDL_KeyboardEvent& press) {
+    const SDL_Keycode sym = press.keysym.sym;
+    // The window's own keys never reach the game.
+    const bool alt_enter =
+        (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (press.keysym.mod & KMOD_ALT) != 0;
+    if (alt_enter || sym == SDLK_F11) {
+      if (press.repeat == 0) {
+        window->ToggleFullScreen();
+        window->Invalidate();
+        window_changed = true;
+      }
+      return;
+    }
+    if (sym == SDLK_F12) {
+      if (press.repeat == 0 && screen != nullptr) TakeScreenshot();
+      return;
+    }
+    if (std::optional<std::string> key_text = KeyTextForPress(press.keysym)) Type(*key_text);
+  }
+
+  void TakeScreenshot() {
+    std::string error;
+    if (std::optional<std::string> path =
+            SaveScreenshot(*screen, BlinkOn(clock.Now()), ".", &error)) {
+      std::fprintf(stderr, "quillenmarsh: screenshot saved as %s\n", path->c_str());
+    } else {
+      std::fprintf(stderr, "quillenmarsh: screenshot not saved: %s\n", error.c_str());
+    }
+  }
+
+  void Handle(const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_QUIT:
+        closed = true;
+        break;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED ||
+            event.window.event == SDL_WINDOWEVENT_MOVED) {
+          refresh_interval = window->RefreshInterval();
+        }
+        window->Invalidate();
+        window_changed = true;
+        break;
+      case SDL_KEYDOWN:
+        HandleKey(event.key);
+        break;
+      case SDL_TEXTINPUT:
+        for (char c : KeysFromText(event.text.text)) Type(std::string(1, c));
+        break;
+      default:
+        break;
+    }
+  }
+
+  // Every event waiting. A closed window, SIGINT or SIGTERM (SDL turns both signals into
+  // a quit event) end the program here, inside the platform call that pumps.
+  void Pump(bool look_at_window = true) {
+    if (look_at_window) SDL_PumpEvents();
+    SDL_Event event;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+      Handle(event);
+    }
+    if (closed) throw ProgramEnd{0};
+  }
+
+  // Sleeps for `seconds` or until an event comes, whichever is first.
+  void Sleep(double seconds) {
+    const int ms = static_cast<int>(seconds * 1000);
+    SDL_Event event;
+    if (ms >= 1) {
+      if (SDL_WaitEventTimeout(&event, ms)) Handle(event);
+    } else if (seconds > 0) {
+      std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    }
+  }
+};
+
+std::unique_ptr<SdlHost> SdlHost::Open(std::string* error) {
+  auto devices = std::make_unique<Devices>();
+  SDL_SetHint(SDL_HINT_APP_NAME, "Quillenmarsh");
+  int video = 0;
+  {
+    QuietStderr quiet;
+    video = SDL_Init(SDL_INIT_VIDEO);
+  }
+  if (video != 0) {
+    *error = std::string("no display to open the window on (") + SDL_GetError() + ")";
+    return nullptr;
+  }
+  devices->library.initialised = true;
+  if (IsInvisibleDriver(SDL_GetCurrentVideoDriver()) &&
+      SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
+    *error = "no display to open the window on (none reached through DISPLAY or WAYLAND_DISPLAY)";
+    return nullptr;
+  }
+  std::string reason;
+  devices->window = SdlWindow::Open(&reason);
+  if (devices->window == nullptr) {
+    *error = "cannot open the window (" + reason + ")";
+    return nullptr;
+  }
+  devices->refresh_interval = devices->window->RefreshInterval();
+  {
+    QuietStderr quiet;
+    devices->audio = SdlAudio::Open(devices->clock, &reason);
+  }
+  if (devices->audio == nullptr) {
+    std::fprintf(stderr, "quillenmarsh: no sound device (%s), playing silent\n",
+                 reason.c_str());
+  }
+  SDL_StartTextInput();
+  return std::unique_ptr<SdlHost>(new SdlHost(std::move(devices)));
+}
+
+SdlHost::SdlHost(std::unique_ptr<Devices> devices) : devices_(std::move(devices)) {}
+
+SdlHost::~SdlHost() = default;
+
+void SdlHost::Attach(const Screen& screen, Keyboard& keyboard) {
+  devices_->screen = &screen;
+  devices_->keyboard = &keyboard;
+}
+
+double SdlHost::Now() { return devices_->clock.Now(); }
+
+double SdlHost::TimeOfDayAtStart() { return devices_->time_of_day_at_start; }
+
+void SdlHost::WaitUntil(double t) {
+  Devices& d = *devices_;
+  for (;;) {
+    d.Pump();
+    d.ShowIfDue(Now());
+    const double now = Now();
+    if (now >= t) return;
+    const double left = std::min(t, d.NextShowTime(now)) - now;
+    // The event wait counts whole milliseconds; the last one or two are slept exactly.
+    d.Sleep(left > 0.002 ? left - 0.001 : left);
+  }
+}
+
+void SdlHost::Poll(bool idle) {
+  Devices& d = *devices_;
+  const double now = Now();
+  if (!idle && now - d.last_pump < kPumpInterval) return;
+  d.last_pump = now;
+  if (idle && d.keyboard != nullptr && d.keyboard->Queued() == 0) {
+    // Nothing is happening but a wait for a key: sleep until one comes. The event
+    // wait looks at the window first, so a key already there ends it at once.
+    d.ShowIfDue(now);
+    d.Sleep(std::min(now + kIdleSleep, d.NextShowTime(now)) - now);
+    d.Pump(false);
+  } else {
+    d.Pump();
+  }
+  d.ShowIfDue(Now());
+}
+
+std::vector<std::string> SdlHost::DataDirectories() {
+  std::vector<std::string> directories{QM_DATA_DIR};
+  if (std::string exe = ExecutableDirectory(); !exe.empty()) directories.push_back(exe);
+  return directories;
+}
+
+void SdlHost::ToneScheduled(const Tone& tone) {
+  if (devices_->audio != nullptr) devices_->audio->Add(tone);
+}
+
+void SdlHost::SoundStopped(double at) {
+  if (devices_->audio != nullptr) devices_->audio->StopFrom(at);
+}
+
+}  // namespace qm

@@ -1,0 +1,38 @@
+// The host the game binary runs on: an SDL window showing the emulated screen, the
+// keyboard, the speaker through the sound device, and real time.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace qm {
+
+class SdlHost : public Host {
+ public:
+  // Opens the window and, if there is one, the sound device. Nothing, with the reason
+  // in `error`, when no window can be opened.
+  static std::unique_ptr<SdlHost> Open(std::string* error);
+  ~SdlHost() override;
+  SdlHost(const SdlHost&) = delete;
+  SdlHost& operator=(const SdlHost&) = delete;
+
+  void Attach(const Screen& screen, Keyboard& keyboard) override;
+  double Now() override;
+  double TimeOfDayAtStart() override;
+  void WaitUntil(double t) override;
+  void Poll(bool idle) override;
+  std::vector<std::string> DataDirectories() override;
+  void ToneScheduled(const Tone& tone) override;
+  void SoundStopped(double at) override;
+
+ private:
+  struct Devices;
+  explicit SdlHost(std::unique_ptr<Devices> devices);
+
+  std::unique_ptr<Devices> devices_;
+};
+
+}  // namespace qm
