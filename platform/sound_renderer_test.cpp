@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/speaker.h"
+#include "tests/support/sound_measure.h"
 
 namespace qm {
 namespace {
@@ -53,41 +54,7 @@ std::vector<int16_t> Render(const std::vector<Tone>& tones, double seconds,
   return samples;
 }
 
-struct Burst {
-  size_t first = 0;  // first non-zero sample
-  size_t last = 0;   // last non-zero sample
-};
-
-// The stretches of sound, split where at least `gap` samples are exactly zero.
-std::vector<Burst> SoundingRuns(const std::vector<int16_t>& s, size_t gap = 48) {
-  std::vector<Burst> runs;
-  size_t zeros = gap;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == 0) {
-      ++zeros;
-      continue;
-    }
-    if (zeros >= gap) runs.push_back({i, i});
-    runs.back().last = i;
-    zeros = 0;
-  }
-  return runs;
-}
-
-// Frequency from the upward zero crossings of a run, interpolated between samples.
-double MeasuredPitch(const std::vector<int16_t>& s, const Burst& run) {
-  std::vector<double> crossings;
-  for (size_t i = run.first + 1; i <= run.last; ++i) {
-    if (s[i - 1] < 0 && s[i] >= 0) {
-      crossings.push_back(static_cast<double>(i - 1) +
-                          static_cast<double>(s[i - 1]) / (s[i - 1] - s[i]));
-    }
-  }
-  if (crossings.size() < 2) return 0;
-  return (crossings.size() - 1) * kRate / (crossings.back() - crossings.front());
-}
-
-double Seconds(const Burst& run) { return (run.last - run.first + 1) / kRate; }
+double Seconds(const SoundBurst& burst) { return (burst.last - burst.first + 1) / kRate; }
 
 double Rms(const std::vector<int16_t>& s, size_t from, size_t to) {
   double sum = 0;
@@ -118,19 +85,19 @@ TEST(SoundRendererTest, GameOverTuneHasItsPitchesAndLengths) {
   const std::vector<Tone> tones = Schedule(start, notes);
   const std::vector<int16_t> s = Render(tones, 0.8);
 
-  const std::vector<Burst> runs = SoundingRuns(s);
-  ASSERT_EQ(runs.size(), 6u);
+  const std::vector<SoundBurst> bursts = SoundBursts(s);
+  ASSERT_EQ(bursts.size(), 6u);
   for (size_t i = 0; i < 6; ++i) {
     SCOPED_TRACE(pitches[i]);
     const Tone& tone = tones[2 * i];
-    EXPECT_NEAR(MeasuredPitch(s, runs[i]), PitPitch(pitches[i]), 1.0);
-    EXPECT_NEAR(Seconds(runs[i]), 0.0978, 0.001);
-    EXPECT_NEAR(runs[i].first / kRate, tone.start, 0.001);
-    EXPECT_NEAR((runs[i].last + 1) / kRate, tone.end, 0.001);
+    EXPECT_NEAR(MeasuredPitch(s, bursts[i], kSampleRate), PitPitch(pitches[i]), 1.0);
+    EXPECT_NEAR(Seconds(bursts[i]), 0.0978, 0.001);
+    EXPECT_NEAR(bursts[i].first / kRate, tone.start, 0.001);
+    EXPECT_NEAR((bursts[i].last + 1) / kRate, tone.end, 0.001);
   }
   // The seven silent periods between the notes are true silence.
   for (size_t i = 0; i + 1 < 6; ++i) {
-    EXPECT_NEAR((runs[i + 1].first - runs[i].last - 1) / kRate, 7 / kTimerHz, 0.001);
+    EXPECT_NEAR((bursts[i + 1].first - bursts[i].last - 1) / kRate, 7 / kTimerHz, 0.001);
   }
 }
 
@@ -140,21 +107,21 @@ TEST(SoundRendererTest, SoundsAtThePitFrequency) {
   for (int f : {37, 100, 1000, 2500, 7000, 10000, 15000}) {
     SCOPED_TRACE(f);
     const std::vector<int16_t> s = Render(Schedule(0.01, {{f, 300}}), 0.6);
-    const std::vector<Burst> runs = SoundingRuns(s);
-    ASSERT_EQ(runs.size(), 1u);
-    EXPECT_NEAR(MeasuredPitch(s, runs[0]), PitPitch(f), 1.0);
-    EXPECT_NEAR(Seconds(runs[0]), 300 / kTimerHz, 0.001);
+    const std::vector<SoundBurst> bursts = SoundBursts(s);
+    ASSERT_EQ(bursts.size(), 1u);
+    EXPECT_NEAR(MeasuredPitch(s, bursts[0], kSampleRate), PitPitch(f), 1.0);
+    EXPECT_NEAR(Seconds(bursts[0]), 300 / kTimerHz, 0.001);
   }
 }
 
 TEST(SoundRendererTest, PlaysAtMinusTwelveDecibelsWithSoftEdges) {
   const std::vector<Tone> tones = Schedule(0.01, {{440, 200}});
   const std::vector<int16_t> s = Render(tones, 0.5);
-  const std::vector<Burst> runs = SoundingRuns(s);
-  ASSERT_EQ(runs.size(), 1u);
-  const Burst& run = runs[0];
+  const std::vector<SoundBurst> bursts = SoundBursts(s);
+  ASSERT_EQ(bursts.size(), 1u);
+  const SoundBurst& burst = bursts[0];
 
-  const double rms_dbfs = 20 * std::log10(Rms(s, run.first + 480, run.last - 480) / 32768);
+  const double rms_dbfs = 20 * std::log10(Rms(s, burst.first + 480, burst.last - 480) / 32768);
   EXPECT_NEAR(rms_dbfs, -12.0, 1.0);
   int peak = 0;
   for (int16_t v : s) peak = std::max(peak, std::abs(static_cast<int>(v)));
@@ -164,11 +131,11 @@ TEST(SoundRendererTest, PlaysAtMinusTwelveDecibelsWithSoftEdges) {
   // far below the level (no click), a millisecond in it is at full level.
   const double level = 0.25 * 32768;
   for (size_t i = 0; i < 2; ++i) {
-    EXPECT_LT(std::abs(s[run.first + i]), 0.05 * level);
-    EXPECT_LT(std::abs(s[run.last - i]), 0.05 * level);
+    EXPECT_LT(std::abs(s[burst.first + i]), 0.05 * level);
+    EXPECT_LT(std::abs(s[burst.last - i]), 0.05 * level);
   }
-  EXPECT_GT(Rms(s, run.first + 48, run.first + 48 + 109), 0.9 * level);
-  EXPECT_GT(Rms(s, run.last - 48 - 109, run.last - 48), 0.9 * level);
+  EXPECT_GT(Rms(s, burst.first + 48, burst.first + 48 + 109), 0.9 * level);
+  EXPECT_GT(Rms(s, burst.last - 48 - 109, burst.last - 48), 0.9 * level);
 }
 
 TEST(SoundRendererTest, SquareWaveIsBandLimited) {
@@ -196,19 +163,19 @@ TEST(SoundRendererTest, StopCutsTheSchedule) {
   const std::vector<Tone> tones = Schedule(0.01, {{500, 100}, {0, 10}, {600, 100}, {700, 100}});
   const double stop = tones[2].start + 0.05;
   const std::vector<int16_t> s = Render(tones, 0.8, {stop});
-  const std::vector<Burst> runs = SoundingRuns(s);
-  ASSERT_EQ(runs.size(), 2u);
-  EXPECT_NEAR((runs[1].last + 1) / kRate, stop, 0.001);
-  EXPECT_NEAR(MeasuredPitch(s, runs[1]), PitPitch(600), 1.0);
+  const std::vector<SoundBurst> bursts = SoundBursts(s);
+  ASSERT_EQ(bursts.size(), 2u);
+  EXPECT_NEAR((bursts[1].last + 1) / kRate, stop, 0.001);
+  EXPECT_NEAR(MeasuredPitch(s, bursts[1], kSampleRate), PitPitch(600), 1.0);
 }
 
 TEST(SoundRendererTest, TonesEndToEndPlayWithoutAGap) {
   // Legato: the wave carries on from one note to the next with no fade between.
   const std::vector<Tone> tones = Schedule(0.01, {{400, 100}, {800, 100}});
   const std::vector<int16_t> s = Render(tones, 0.5);
-  const std::vector<Burst> runs = SoundingRuns(s, 2);
-  ASSERT_EQ(runs.size(), 1u);
-  EXPECT_NEAR(Seconds(runs[0]), 200 / kTimerHz, 0.001);
+  const std::vector<SoundBurst> bursts = SoundBursts(s, 2);
+  ASSERT_EQ(bursts.size(), 1u);
+  EXPECT_NEAR(Seconds(bursts[0]), 200 / kTimerHz, 0.001);
   const size_t edge = static_cast<size_t>(tones[1].start * kRate);
   EXPECT_GT(Rms(s, edge - 60, edge + 60), 0.9 * 0.25 * 32768);
 }
