@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <span>
 #include <string>
@@ -93,7 +94,7 @@ void FileTable::OpenBinaryFile(std::string_view name, int number) {
     if (fd < 0) FailOpen(error, directory, name, kPlace);
     writable = false;
   }
-  open_[number] = OpenFile{fd, std::string(name), writable, 1};
+  open_[number] = OpenFile{fd, std::string(name), writable, 1, false, {}, 0};
 }
 
 void FileTable::OpenForReading(std::string_view name, int number) {
@@ -108,7 +109,7 @@ void FileTable::OpenForReading(std::string_view name, int number) {
     ::close(fd);
     Fail("Bad file mode", kPlace);
   }
-  open_[number] = OpenFile{fd, std::string(name), false, 1};
+  open_[number] = OpenFile{fd, std::string(name), false, 1, true, {}, 0};
 }
 
 std::string FileTable::ReadBytesAt(int number, int64_t position, size_t count) {
@@ -123,18 +124,39 @@ std::string FileTable::ReadBytes(int number, size_t count) {
 std::string FileTable::ReadFrom(int number, int64_t position, size_t count, const char* place) {
   OpenFile& file = Get(number, place);
   if (position < 1) Fail("Bad record number", place);
+  const int64_t offset = position - 1;
+  std::string bytes;
+  if (file.read_ahead) {
+    constexpr size_t kReadAhead = 64 * 1024;
+    const auto end = offset + static_cast<int64_t>(count);
+    const auto ahead_end = file.ahead_start + static_cast<int64_t>(file.ahead.size());
+    if (offset < file.ahead_start || end > ahead_end) {
+      file.ahead = ReadSpan(file.fd, offset, std::max(count, kReadAhead), place);
+      file.ahead_start = offset;
+    }
+    const auto from = static_cast<size_t>(offset - file.ahead_start);
+    bytes = file.ahead.substr(std::min(from, file.ahead.size()), count);
+  } else {
+    bytes = ReadSpan(file.fd, offset, count, place);
+  }
+  // Past the end of the file the rest is zero bytes.
+  bytes.resize(count, '\0');
+  file.position = position + static_cast<int64_t>(count);
+  return bytes;
+}
+
+std::string FileTable::ReadSpan(int fd, int64_t offset, size_t count, const char* place) {
   std::string bytes(count, '\0');
   size_t done = 0;
   while (done < count) {
-    const ssize_t got = ::pread(file.fd, bytes.data() + done, count - done,
-                                static_cast<off_t>(position - 1 + static_cast<int64_t>(done)));
+    const ssize_t got = ::pread(fd, bytes.data() + done, count - done,
+                                static_cast<off_t>(offset + static_cast<int64_t>(done)));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) Fail(DosReason(errno), place);
-    // Past the end of the file: the rest stays zero bytes.
     if (got == 0) break;
     done += static_cast<size_t>(got);
   }
-  file.position = position + static_cast<int64_t>(count);
+  bytes.resize(done);
   return bytes;
 }
 

@@ -40,9 +40,16 @@ class FileTable {
     std::string name;
     bool writable = false;
     int64_t position = 1;
+    // A file opened for reading only is read ahead in large pieces: the title picture
+    // asks for one small sub-block after another.
+    bool read_ahead = false;
+    std::string ahead;        // the bytes from offset ahead_start on, as the file holds them
+    int64_t ahead_start = 0;  // offset from 0
   };
   OpenFile& Get(int number, const char* place);
   std::string ReadFrom(int number, int64_t position, size_t count, const char* place);
+  // Up to `count` bytes from `offset`, fewer at the end of the file.
+  static std::string ReadSpan(int fd, int64_t offset, size_t count, const char* place);
 
   Host& host_;
   std::map<int, OpenFile> open_;
