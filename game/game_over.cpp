@@ -13,7 +13,10 @@ namespace qm {
 
 namespace {
 
-constexpr char kMark = 16;  // the right-pointing triangle of the PC character set
+// Code 16 is the right-pointing triangle of the PC character set.
+constexpr char kMark = 16;
+constexpr std::string_view kGameOverLine = "\x10" "Game Over!";
+constexpr std::string_view kFinalScoreLine = "\x10" "Final Score";
 constexpr float kSlidePause = 0.2f;
 
 // Each print starts one column further right and covers all of the one before but its
@@ -32,10 +35,12 @@ void ShowGameOver(Platform& pc, float score) {
   pc.speaker.PlayTune(kGameOverTune);
   WaitKey(pc);
   pc.screen.ClearScreen();
-  Slide(pc, std::string(1, kMark) + "Game Over!", 5, 9);
+  Slide(pc, kGameOverLine, 5, 9);
   pc.speaker.PlayTone(0, 4);
-  Slide(pc, std::string(1, kMark) + "Final Score", 6, 11);
-  Slide(pc, std::string(1, kMark) + NumberToText(score), 7, 13);
+  Slide(pc, kFinalScoreLine, 6, 11);
+  std::string score_line = NumberToText(score);
+  score_line.insert(score_line.begin(), kMark);
+  Slide(pc, score_line, 7, 13);
   HighScoreCheck(pc, score);
   pc.screen.ResetPalette();
   WaitKey(pc);
