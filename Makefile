@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 600
 
-.PHONY: play build test fuzz bench soak title-picture install clean
+.PHONY: play build test fuzz fuzz-corpus bench soak title-picture install clean
 
 play: build
 	mkdir -p build/play
@@ -26,10 +26,18 @@ fuzz:
 	scripts/install-deps.sh fuzz
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DQM_SANITIZE=ON -DQM_FUZZ=ON -DQM_WITH_SDL=OFF
-	cmake --build build-fuzz -j $(JOBS)
-	mkdir -p build-fuzz/new-corpus
-	build-fuzz/picture_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=70000 \
-	  -jobs=$(JOBS) -workers=$(JOBS) build-fuzz/new-corpus fuzz/corpus/picture_fuzzer
+	cmake --build build-fuzz -j $(JOBS) --target picture_fuzzer
+	mkdir -p build-fuzz/corpus
+	build-fuzz/picture_fuzzer -fork=$(JOBS) -max_total_time=$(FUZZ_SECONDS) -max_len=70000 \
+	  build-fuzz/corpus fuzz/corpus/picture_fuzzer
+
+# Folds what `make fuzz` found into the committed corpus, keeping only the inputs that
+# add coverage.
+fuzz-corpus:
+	rm -rf build-fuzz/merged && mkdir -p build-fuzz/merged
+	build-fuzz/picture_fuzzer -merge=1 -max_len=70000 build-fuzz/merged \
+	  fuzz/corpus/picture_fuzzer build-fuzz/corpus
+	rm -rf fuzz/corpus/picture_fuzzer && cp -r build-fuzz/merged fuzz/corpus/picture_fuzzer
 
 bench:
 	scripts/install-deps.sh bench
