@@ -24,7 +24,8 @@ std::string DosReason(int error) {
   if (error == ENOENT) return "File not found";
   if (error == ENOTDIR) return "Path not found";
   if (error == EACCES || error == EPERM || error == EROFS) return "Permission denied";
-  if (error == ENOSPC || error == EDQUOT) return "Disk full";
+  // A file that may grow no further has filled its disk as far as the game can tell.
+  if (error == ENOSPC || error == EDQUOT || error == EFBIG) return "Disk full";
   if (error == EISDIR || error == ESPIPE) return "Bad file mode";
   return "Device I/O error";
 }
@@ -70,6 +71,21 @@ int OpenIn(const Directory& directory, std::string_view name, int flags, const c
     fd = ::openat(directory.fd(), path.c_str(), flags, 0644);
   } while (fd < 0 && errno == EINTR);
   return fd;
+}
+
+// The old bytes go back where they stood, which needs no room the file did not have, and
+// the file its old length. Nothing more can be done if that fails too.
+void PutBack(int fd, int64_t offset, const std::string& old, int64_t old_size) {
+  size_t done = 0;
+  while (done < old.size()) {
+    const ssize_t put = ::pwrite(fd, old.data() + done, old.size() - done,
+                                 static_cast<off_t>(offset + static_cast<int64_t>(done)));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) break;
+    done += static_cast<size_t>(put);
+  }
+  while (::ftruncate(fd, static_cast<off_t>(old_size)) != 0 && errno == EINTR) {
+  }
 }
 
 }  // namespace
@@ -165,12 +181,27 @@ void FileTable::WriteBytesAt(int number, int64_t position, std::string_view byte
   OpenFile& file = Get(number, kPlace);
   if (position < 1) Fail("Bad record number", kPlace);
   if (!file.writable) Fail("Permission denied", kPlace);
+  const int64_t offset = position - 1;
+  // A disk that fills up can stop a write part-way; what it went over is put back then,
+  // so that a refused record never costs the one before it.
+  struct stat info;
+  const bool regular = ::fstat(file.fd, &info) == 0 && S_ISREG(info.st_mode);
+  const int64_t old_size = regular ? info.st_size : 0;
+  const std::string old =
+      offset < old_size
+          ? ReadSpan(file.fd, offset,
+                     std::min(bytes.size(), static_cast<size_t>(old_size - offset)), kPlace)
+          : std::string();
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t put = ::pwrite(file.fd, bytes.data() + done, bytes.size() - done,
-                                 static_cast<off_t>(position - 1 + static_cast<int64_t>(done)));
+                                 static_cast<off_t>(offset + static_cast<int64_t>(done)));
     if (put < 0 && errno == EINTR) continue;
-    if (put < 0) Fail(DosReason(errno), kPlace);
+    if (put < 0) {
+      const int error = errno;
+      if (done > 0 && regular) PutBack(file.fd, offset, old, old_size);
+      Fail(DosReason(error), kPlace);
+    }
     done += static_cast<size_t>(put);
   }
   // The record must be on the disk before the game goes on: a crash or a pulled plug
