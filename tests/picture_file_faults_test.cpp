@@ -196,11 +196,11 @@ class PictureFileFaultsTest : public ::testing::Test {
   Load LoadHere() const { return LoadPicture(dir_.Path(), err_.File("stderr")); }
 
   // Cuts the picture to each length of `cuts`, longest first, each cut one truncate of the
-  // same file and one fresh platform. Before its
-  // image a cut is refused by its header. In its data it shows the picture as far as the
-  // data went and then the zero bytes that stand for the rest of the file: a short string
-  // at the cut, then black. It ends either out of data, with the report, or as the zeros
-  // reach the bottom row. Gives the shortest cut that showed the whole picture.
+  // same file and one fresh platform. Before its image a cut is refused by its header. In
+  // its data it shows the picture as far as the data went and then the zero bytes that
+  // stand for the rest of the file: a short string at the cut, then black. It ends either
+  // out of data, with the report, or as the zeros reach the bottom row. Gives the
+  // shortest cut from which on every cut showed the whole picture.
   size_t ExpectEveryCutEndsCleanly(const std::string& picture, const std::vector<size_t>& cuts) {
     const auto byte = [&](size_t at) { return static_cast<uint8_t>(picture[at]); };
     // Our pictures: a global table, black as the background, the image at once.
