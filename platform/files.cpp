@@ -197,8 +197,9 @@ void FileTable::WriteBytesAt(int number, int64_t position, std::string_view byte
     const ssize_t put = ::pwrite(file.fd, bytes.data() + done, bytes.size() - done,
                                  static_cast<off_t>(offset + static_cast<int64_t>(done)));
     if (put < 0 && errno == EINTR) continue;
-    if (put < 0) {
-      const int error = errno;
+    // A write that takes nothing has hit the end of the space it may use.
+    if (put <= 0) {
+      const int error = put < 0 ? errno : ENOSPC;
       if (done > 0 && regular) PutBack(file.fd, offset, old, old_size);
       Fail(DosReason(error), kPlace);
     }
