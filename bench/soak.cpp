@@ -1,16 +1,13 @@
 // qm_soak: the long runs that do not belong in the tests. One game held alive for hours
 // of virtual time with the cheat moves, then a thousand games in a row in one process;
 // both print what they took and what the process held, and fail on any drift.
-#include <stdlib.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
+#include <exception>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +15,7 @@
 #include "bench/process_memory.h"
 #include "bench/soak_checks.h"
 #include "bench/soak_player.h"
+#include "tests/support/temp_dir.h"
 #include "tools/headless_run.h"
 
 namespace qm {
@@ -32,26 +30,8 @@ constexpr size_t kHeapSlack = 4096;
 // The pages this program's own records touch as they fill.
 constexpr size_t kResidentSlackKib = 1024;
 
-// A fresh working directory for one run, so no earlier record changes what is asked.
-class RunDirectory {
- public:
-  RunDirectory() {
-    path_ = (std::filesystem::temp_directory_path() / "qm-soak-XXXXXX").string();
-    if (mkdtemp(path_.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  }
-  ~RunDirectory() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  RunDirectory(const RunDirectory&) = delete;
-  RunDirectory& operator=(const RunDirectory&) = delete;
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-HeadlessOptions OptionsIn(const RunDirectory& directory, double until) {
+// Each run in a fresh working directory, so no earlier record changes what is asked.
+HeadlessOptions OptionsIn(const TempDir& directory, double until) {
   HeadlessOptions options;
   options.directory = directory.Path();
   options.data_directories = {std::string(QM_SOURCE_DIR) + "/assets"};
@@ -90,7 +70,7 @@ struct Checkpoint {
 bool HeldGame(double hours) {
   std::printf("== one game held for %.0f h of virtual time\n", hours);
   const GameSprites reference = ReferenceSprites();
-  RunDirectory directory;
+  const TempDir directory("qm-soak");
   const double hold = hours * kHour;
   SoakPlayer player(OptionsIn(directory, hold + kAroundTheHold),
                     SoakPlan{.games = 1, .cheat = true, .hold = hold});
@@ -155,7 +135,7 @@ struct GameStart {
 bool GamesInARow(int games) {
   std::printf("== %d games in a row, \"y\" after each\n", games);
   const GameSprites reference = ReferenceSprites();
-  RunDirectory directory;
+  const TempDir directory("qm-soak");
   SoakPlayer player(OptionsIn(directory, 1e9), SoakPlan{.games = games, .cheat = false, .hold = 0});
   std::vector<GameStart> starts;
   starts.reserve(static_cast<size_t>(games));

@@ -14,13 +14,12 @@
 #include "picture/picture_test_files.h"
 #include "picture/title_picture.h"
 #include "platform/headless/headless_host.h"
+#include "tests/support/temp_dir.h"
 
 namespace qm {
 namespace {
 
 using picture_test::FileBuilder;
-using picture_test::ScratchDirectory;
-using picture_test::WriteFileBytes;
 
 std::string TextRow(const Screen& screen, int row) {
   std::string text;
@@ -51,10 +50,10 @@ class PictureHeaderTest : public ::testing::Test {
   }
 
   void Put(const std::string& name, const std::string& bytes) {
-    WriteFileBytes(dir_ / name, bytes);
+    ASSERT_TRUE(WriteWholeFile(dir_.File(name), bytes));
   }
 
-  ScratchDirectory dir_, first_, second_;
+  TempDir dir_, first_, second_;
   HeadlessHost host_;
   Platform pc_;
 };
@@ -180,7 +179,7 @@ class PictureNameTest : public PictureHeaderTest,
                         public ::testing::WithParamInterface<NameCase> {};
 
 TEST_P(PictureNameTest, GetsEfxOnlyWhenTheNameHasNoDotAnywhere) {
-  std::filesystem::create_directory(dir_ / "pics.d");
+  std::filesystem::create_directory(dir_.File("pics.d"));
   // Every candidate exists, each with its own background, so the one opened shows.
   const std::vector<std::string> names = {"TITLE",        "TITLE.efx",          "TITLE.GIF",
                                           "TITLE.GIF.efx", "pics.d/TITLE",      "pics.d/TITLE.efx"};
@@ -243,20 +242,20 @@ TEST_F(PictureHeaderTest, AMissingDirectoryOnTheWayIsAMissingPath) {
 }
 
 TEST_F(PictureHeaderTest, ANameThatIsNoRegularFileIsRefusedAtOnce) {
-  std::filesystem::create_directory(dir_ / "Bricks.efx");
+  std::filesystem::create_directory(dir_.File("Bricks.efx"));
   EXPECT_EQ(FailureOf(pc_, "Bricks.efx").message, "Bad file mode");
   // A FIFO with no writer would block a plain open and every read for ever.
-  ASSERT_EQ(::mkfifo((dir_ / "Title.efx").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(dir_.File("Title.efx").c_str(), 0600), 0);
   EXPECT_EQ(FailureOf(pc_, "Title.efx").message, "Bad file mode");
   EXPECT_FALSE(pc_.files.IsOpen(kPictureFileNumber));
 }
 
 TEST_F(PictureHeaderTest, IsLookedForInTheDataDirectoriesInOrderAfterTheWorkingOne) {
-  WriteFileBytes(second_ / "Bricks.efx", SmallPicture(22));
+  ASSERT_TRUE(WriteWholeFile(second_.File("Bricks.efx"), SmallPicture(22)));
   EXPECT_EQ(ReadTitlePictureHeader(pc_, "Bricks.efx").BackgroundIndex, 22);
   pc_.files.CloseFile(kPictureFileNumber);
 
-  WriteFileBytes(first_ / "Bricks.efx", SmallPicture(21));
+  ASSERT_TRUE(WriteWholeFile(first_.File("Bricks.efx"), SmallPicture(21)));
   EXPECT_EQ(ReadTitlePictureHeader(pc_, "Bricks.efx").BackgroundIndex, 21);
   pc_.files.CloseFile(kPictureFileNumber);
 

@@ -12,6 +12,7 @@
 #include "picture/picture_test_files.h"
 #include "picture/title_picture_header.h"
 #include "platform/headless/headless_host.h"
+#include "tests/support/temp_dir.h"
 
 namespace qm {
 namespace {
@@ -26,9 +27,7 @@ using picture_test::GifFile;
 using picture_test::GifImage;
 using picture_test::PlaceImage;
 using picture_test::Rgb8;
-using picture_test::ScratchDirectory;
 using picture_test::SubBlocks;
-using picture_test::WriteFileBytes;
 
 constexpr int kBackground = 77;
 
@@ -87,7 +86,7 @@ class TitlePictureTest : public ::testing::Test {
   }
 
   void Show(const std::string& bytes) {
-    WriteFileBytes(dir_ / "Bricks.efx", bytes);
+    ASSERT_TRUE(WriteWholeFile(dir_.File("Bricks.efx"), bytes));
     LoadTitlePicture(pc_, "Bricks.efx");
   }
   PlatformError ShowFailing(const std::string& bytes) {
@@ -111,7 +110,7 @@ class TitlePictureTest : public ::testing::Test {
     return frame;
   }
 
-  ScratchDirectory dir_;
+  TempDir dir_;
   HeadlessHost host_;
   Platform pc_;
 };

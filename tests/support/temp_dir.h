@@ -1,5 +1,5 @@
-// A fresh directory for one test, removed with everything in it when the test is done,
-// and whole-file reads and writes for checking what the game kept there.
+// A fresh directory for one test, fuzz run or soak, removed with everything in it when
+// it is done, and whole-file reads and writes for checking what the game kept there.
 #pragma once
 
 #include <string>
@@ -10,7 +10,8 @@ namespace qm {
 
 class TempDir {
  public:
-  TempDir();
+  // The prefix names the directory, so that one left by a killed run tells whose it was.
+  explicit TempDir(std::string_view prefix = "qm-test");
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
