@@ -265,6 +265,17 @@ class RecordFileFaultsTest : public ::testing::TestWithParam<RecordFileCase> {
     return false;
   }
 
+  // The script run in the directory as the case's user, under its file size limit;
+  // nothing where that user may write anywhere, since then no mode refuses it.
+  std::optional<ScriptRun> RunAsTheCase(ScriptOptions options) {
+    std::optional<AsPlainUser> plain;
+    if (GetParam().as_plain_user) plain.emplace();
+    if (RootWalksThrough()) return std::nullopt;
+    const FileSizeLimit limit(GetParam().size_limit);
+    options.directory = dir_.Path();
+    return RunScript(options);
+  }
+
   void ExpectReportAt(const FrameImage& shot, int row) {
     EXPECT_EQ(RowText(shot, row), GetParam().report);
     EXPECT_EQ(RowText(shot, row + 1), kReportPrompt);
@@ -277,21 +288,15 @@ class RecordFileFaultsTest : public ::testing::TestWithParam<RecordFileCase> {
 
 TEST_P(RecordFileFaultsTest, TheAwardScreenShowsTheRecordOrReportsAndNeverWrites) {
   const RecordFileCase& c = GetParam();
-  ScriptRun run;
-  {
-    std::optional<AsPlainUser> plain;
-    if (c.as_plain_user) plain.emplace();
-    if (RootWalksThrough()) GTEST_SKIP() << "this user may write anywhere";
-    const FileSizeLimit limit(c.size_limit);
-    ScriptOptions options;
-    options.directory = dir_.Path();
-    // Seeded at 0.2 s, the record comes out in colour 10; at 0.1 s it would draw colour 4,
-    // red on the red cells, and show nothing.
-    options.keys = "0.2:Space 3:3 5:x 6:4 7:x";
-    options.shots = {4};
-    options.until = 60;
-    run = RunScript(options);
-  }
+  ScriptOptions options;
+  // Seeded at 0.2 s, the record comes out in colour 10; at 0.1 s it would draw colour 4,
+  // red on the red cells, and show nothing.
+  options.keys = "0.2:Space 3:3 5:x 6:4 7:x";
+  options.shots = {4};
+  options.until = 60;
+  const std::optional<ScriptRun> ran = RunAsTheCase(options);
+  if (!ran) GTEST_SKIP() << "this user may write anywhere";
+  const ScriptRun& run = *ran;
   ASSERT_TRUE(run.result.ended);
   ASSERT_EQ(run.shots.size(), 1u);
   const FrameImage& shot = run.shots[0];
@@ -324,23 +329,17 @@ TEST_P(RecordFileFaultsTest, ABeatenScoreIsKeptOrReportedAndARefusedWriteChanges
   const RecordFileCase& c = GetParam();
   const double t = TuneStart();
   ASSERT_GT(t, 4);
-  ScriptRun run;
-  {
-    std::optional<AsPlainUser> plain;
-    if (c.as_plain_user) plain.emplace();
-    if (RootWalksThrough()) GTEST_SKIP() << "this user may write anywhere";
-    const FileSizeLimit limit(c.size_limit);
-    ScriptOptions options;
-    options.directory = dir_.Path();
-    options.keys = kStart + At(t + 2, "x") + At(t + 4, "A") + At(t + 4.5, "Enter") +
-                   At(t + 7, "x") + At(t + 8, "n");
-    // The score has slid in (and a refused open is reported) by t + 3.5; the name has been
-    // entered by t + 6.
-    options.shots = {t + 3.5};
-    if (c.game != Refused::kAtOpen) options.shots.push_back(t + 6);
-    options.until = t + 60;
-    run = RunScript(options);
-  }
+  ScriptOptions options;
+  options.keys = kStart + At(t + 2, "x") + At(t + 4, "A") + At(t + 4.5, "Enter") +
+                 At(t + 7, "x") + At(t + 8, "n");
+  // The score has slid in (and a refused open is reported) by t + 3.5; the name has been
+  // entered by t + 6.
+  options.shots = {t + 3.5};
+  if (c.game != Refused::kAtOpen) options.shots.push_back(t + 6);
+  options.until = t + 60;
+  const std::optional<ScriptRun> ran = RunAsTheCase(options);
+  if (!ran) GTEST_SKIP() << "this user may write anywhere";
+  const ScriptRun& run = *ran;
   ASSERT_TRUE(run.result.ended);
   ASSERT_FALSE(run.shots.empty());
   const FrameImage& scored = run.shots[0];
