@@ -11,6 +11,7 @@
 #include "platform/headless/headless_host.h"
 #include "records/high_score.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/text_cells.h"
 
 namespace qm {
 namespace {
@@ -45,14 +46,8 @@ struct MenuScreen {
       if (line.find(" write ") != std::string::npos) ++writes;
     });
   }
-  const TextCell& Cell(int row, int column) const {
-    return pc.screen.TextCells()[(row - 1) * kTextColumns + (column - 1)];
-  }
-  std::string Row(int row) const {
-    std::string text;
-    for (int column = 1; column <= kTextColumns; ++column) text += Cell(row, column).character;
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-  }
+  const TextCell& Cell(int row, int column) const { return CellAt(pc.screen, row, column); }
+  std::string Row(int row) const { return RowOfCells(pc.screen, row); }
 
   HeadlessHost host;
   Platform pc;

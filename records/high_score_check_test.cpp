@@ -15,6 +15,7 @@
 #include "records/high_score.h"
 #include "tests/support/as_plain_user.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/text_cells.h"
 
 namespace qm {
 namespace {
@@ -73,14 +74,8 @@ struct Desk {
       : host(Options(dir, keys)), pc(host) {
     pc.screen.MoveCursor(8, 1);
   }
-  const TextCell& Cell(int row, int column) const {
-    return pc.screen.TextCells()[(row - 1) * kTextColumns + (column - 1)];
-  }
-  std::string Row(int row) const {
-    std::string text;
-    for (int column = 1; column <= kTextColumns; ++column) text += Cell(row, column).character;
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-  }
+  const TextCell& Cell(int row, int column) const { return CellAt(pc.screen, row, column); }
+  std::string Row(int row) const { return RowOfCells(pc.screen, row); }
   bool Blank() const {
     for (int row = 1; row <= kTextRows; ++row) {
       if (!Row(row).empty()) return false;
