@@ -58,13 +58,21 @@ std::string FromHex(const std::string& hex) {
   return bytes;
 }
 
-TEST(RecordsScenarioTest, ABeatenScoreIsKeptAndShownOnTheAwardScreen) {
+// A directory whose record is Bob's 3, and when the game with no keys ends in it.
+struct RecordsScenarioTest : ::testing::Test {
+  void SetUp() override {
+    ASSERT_TRUE(WriteWholeFile(path, kBob));
+    t = TuneStart(dir.Path());
+    ASSERT_GT(t, 4);
+  }
+
   TempDir dir;
   const std::string path = dir.File(kHighScoreFileName);
-  ASSERT_TRUE(WriteWholeFile(path, kBob));
-  // The dry run never reaches the check, so the record is as it was.
-  const double t = TuneStart(dir.Path());
-  ASSERT_GT(t, 4);
+  double t = 0;
+};
+
+TEST_F(RecordsScenarioTest, ABeatenScoreIsKeptAndShownOnTheAwardScreen) {
+  // The fixture's dry run never reaches the check, so the record is as it was.
   ASSERT_EQ(ReadWholeFile(path), kBob);
 
   ScriptOptions options;
@@ -116,12 +124,7 @@ TEST(RecordsScenarioTest, ABeatenScoreIsKeptAndShownOnTheAwardScreen) {
   EXPECT_EQ(RowText(award, 5), "");
 }
 
-TEST(RecordsScenarioTest, AReadOnlyRecordEndsTheGameWithTheErrorReport) {
-  TempDir dir;
-  const std::string path = dir.File(kHighScoreFileName);
-  ASSERT_TRUE(WriteWholeFile(path, kBob));
-  const double t = TuneStart(dir.Path());
-  ASSERT_GT(t, 4);
+TEST_F(RecordsScenarioTest, AReadOnlyRecordEndsTheGameWithTheErrorReport) {
   // The plain user must still read the title picture.
   const std::string picture = dir.File("Bricks.efx");
   ASSERT_TRUE(WriteWholeFile(picture, ReadWholeFile(DataDirectory() + "/Bricks.efx")));
