@@ -11,25 +11,17 @@
 
 #include "platform/headless/headless_host.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tiny_picture.h"
 
 namespace qm {
 namespace {
 
 constexpr double kTick = 33 / kTimerHz;
 
-// A title picture of our own: a 320x200 GIF with one white pixel in the bottom right.
-constexpr unsigned char kTinyPicture[] = {
-    'G',  'I',  'F',  '8',  '7',  'a',  0x40, 0x01, 0xC8, 0x00, 0x80, 0x00, 0x00,
-    0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x2C, 0x3F, 0x01, 0xC7, 0x00, 0x01, 0x00,
-    0x01, 0x00, 0x00, 0x02, 0x02, 0x4C, 0x01, 0x00, 0x3B,
-};
-
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(WriteWholeFile(dir_.File("Bricks.efx"),
-                               std::string_view(reinterpret_cast<const char*>(kTinyPicture),
-                                                sizeof kTinyPicture)));
+    ASSERT_TRUE(WriteTinyPicture(dir_.File("Bricks.efx")));
   }
   HeadlessOptions Options(std::vector<ScriptedKey> keys, double until = 60) {
     HeadlessOptions options;

@@ -13,6 +13,7 @@
 #include "platform/headless/headless_host.h"
 #include "platform/palette.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tiny_picture.h"
 
 namespace qm {
 namespace {
@@ -47,14 +48,6 @@ TEST(ComputeSpeedFactorTest, TwiceTheEndTimeDividesTheStartTime) {
   EXPECT_LT(ComputeSpeedFactor(43200, 43210), 0.5f);
 }
 
-// A title picture of our own: a 320x200 GIF whose colour 1 is white, with one white
-// pixel in the bottom right corner.
-constexpr unsigned char kTinyPicture[] = {
-    'G',  'I',  'F',  '8',  '7',  'a',  0x40, 0x01, 0xC8, 0x00, 0x80, 0x00, 0x00,
-    0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x2C, 0x3F, 0x01, 0xC7, 0x00, 0x01, 0x00,
-    0x01, 0x00, 0x00, 0x02, 0x02, 0x4C, 0x01, 0x00, 0x3B,
-};
-
 // Counts the polls and notes when the generator was seeded, and with what.
 class WatchedHost : public HeadlessHost {
  public:
@@ -78,9 +71,7 @@ class WatchedHost : public HeadlessHost {
 class StartUpTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(WriteWholeFile(dir_.File("Bricks.efx"),
-                               std::string_view(reinterpret_cast<const char*>(kTinyPicture),
-                                                sizeof kTinyPicture)));
+    ASSERT_TRUE(WriteTinyPicture(dir_.File("Bricks.efx")));
   }
 
   HeadlessOptions Options(std::vector<ScriptedKey> keys = {}, double start = 43200) {
