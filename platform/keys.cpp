@@ -35,7 +35,7 @@ NamedKeys AllNamedKeys() {
   };
   // F1 to F10 have consecutive scan codes.
   for (int f = 1; f <= 10; ++f) {
-    keys.emplace_back("F" + std::to_string(f),
+    keys.emplace_back(std::string("F").append(std::to_string(f)),
                       key::Extended(static_cast<uint8_t>(key::kF1 + f - 1)));
   }
   return keys;
@@ -63,10 +63,10 @@ std::string KeyName(std::string_view key_text) {
     if (text == key_text) return name;
   }
   if (key_text.size() == 2 && key_text[0] == '\0') {
-    return "0:" + std::to_string(static_cast<uint8_t>(key_text[1]));
+    return std::string("0:").append(std::to_string(static_cast<uint8_t>(key_text[1])));
   }
   std::string name;
-  for (char c : key_text) name += "#" + std::to_string(static_cast<uint8_t>(c));
+  for (char c : key_text) name.append("#").append(std::to_string(static_cast<uint8_t>(c)));
   return name;
 }
 

@@ -42,16 +42,16 @@ std::string NumberToText(float x) {
     if (last_power >= 0) {
       text += digits + std::string(static_cast<size_t>(last_power), '0');
     } else if (first_power >= 0) {
-      text += digits.substr(0, static_cast<size_t>(first_power) + 1) + "." +
-              digits.substr(static_cast<size_t>(first_power) + 1);
+      const auto point = static_cast<size_t>(first_power) + 1;
+      text.append(digits, 0, point).append(".").append(digits, point);
     } else {
-      text += "." + std::string(static_cast<size_t>(-first_power - 1), '0') + digits;
+      text.append(".").append(static_cast<size_t>(-first_power - 1), '0').append(digits);
     }
     return text;
   }
 
   text += digits.substr(0, 1);
-  if (count > 1) text += "." + digits.substr(1);
+  if (count > 1) text.append(".").append(digits, 1);
   std::string exponent = std::to_string(std::abs(first_power));
   if (exponent.size() < 2) exponent.insert(0, 1, '0');
   return text + (first_power < 0 ? "E-" : "E+") + exponent;
