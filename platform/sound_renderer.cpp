@@ -39,7 +39,9 @@ double PolyBlep(double t, double dt) {
 double Wave(double phase, double dt) {
   // From a sixth of the sample rate up even the third harmonic is past Nyquist, so in
   // the band the square wave is its fundamental alone.
-  if (dt >= 1.0 / 6.0) return 4.0 / std::numbers::pi * std::sin(2.0 * std::numbers::pi * phase);
+  if (dt >= 1.0 / 6.0) {
+    return 4.0 / std::numbers::pi * std::sin(2.0 * std::numbers::pi * phase);
+  }
   double v = phase < 0.5 ? 1.0 : -1.0;
   v += PolyBlep(phase, dt);
   double half = phase + 0.5;

@@ -121,7 +121,8 @@ TEST(SoundRendererTest, PlaysAtMinusTwelveDecibelsWithSoftEdges) {
   ASSERT_EQ(bursts.size(), 1u);
   const SoundBurst& burst = bursts[0];
 
-  const double rms_dbfs = 20 * std::log10(Rms(s, burst.first + 480, burst.last - 480) / 32768);
+  const double rms_dbfs =
+      20 * std::log10(Rms(s, burst.first + 480, burst.last - 480) / 32768);
   EXPECT_NEAR(rms_dbfs, -12.0, 1.0);
   int peak = 0;
   for (int16_t v : s) peak = std::max(peak, std::abs(static_cast<int>(v)));
@@ -160,7 +161,8 @@ TEST(SoundRendererTest, SilenceIsTrueSilence) {
 TEST(SoundRendererTest, StopCutsTheSchedule) {
   // A tune of three notes stopped during the second: the second ends at the stop, the
   // third never sounds.
-  const std::vector<Tone> tones = Schedule(0.01, {{500, 100}, {0, 10}, {600, 100}, {700, 100}});
+  const std::vector<Tone> tones =
+      Schedule(0.01, {{500, 100}, {0, 10}, {600, 100}, {700, 100}});
   const double stop = tones[2].start + 0.05;
   const std::vector<int16_t> s = Render(tones, 0.8, {stop});
   const std::vector<SoundBurst> bursts = SoundBursts(s);

@@ -73,7 +73,8 @@ TEST(SoundWavTest, GameOverTuneSoundsAsScheduled) {
     EXPECT_NEAR(MeasuredPitch(*samples, burst, kSampleRate),
                 1193180.0 / (1193180 / pitches[i]), 1.0);
     if (i + 1 < 6) {
-      const double gap = static_cast<double>(bursts[i + 1].first - burst.last - 1) / kSampleRate;
+      const double gap =
+          static_cast<double>(bursts[i + 1].first - burst.last - 1) / kSampleRate;
       EXPECT_NEAR(gap, 7 / kTimerHz, 0.001);  // 12.0 ms of silence
     }
   }

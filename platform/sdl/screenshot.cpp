@@ -20,7 +20,8 @@ std::string ScreenshotName(const std::tm& t) {
 }  // namespace
 
 std::optional<std::string> SaveScreenshot(const Screen& screen, bool blink_on,
-                                          const std::string& directory, std::string* error) {
+                                          const std::string& directory,
+                                          std::string* error) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);

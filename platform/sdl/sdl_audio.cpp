@@ -24,7 +24,9 @@ constexpr double kResync = 0.05;
 }  // namespace
 
 std::unique_ptr<SdlAudio> SdlAudio::Open(const SdlClock& clock, std::string* error) {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+  // The sound system stays up from the first open to SDL_Quit: only the device is
+  // closed when the game falls quiet.
+  if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     *error = SDL_GetError();
     return nullptr;
   }
@@ -48,18 +50,18 @@ std::unique_ptr<SdlAudio> SdlAudio::Open(const SdlClock& clock, std::string* err
   return audio;
 }
 
-SdlAudio::~SdlAudio() {
-  SDL_CloseAudioDevice(device_);
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
-}
+SdlAudio::~SdlAudio() { SDL_CloseAudioDevice(device_); }
 
 void SdlAudio::Add(const Tone& tone) {
+  if (tone.frequency == 0) return;
+  sounding_until_ = std::max(sounding_until_, tone.end);
   SDL_LockAudioDevice(device_);
   renderer_.Add(tone);
   SDL_UnlockAudioDevice(device_);
 }
 
 void SdlAudio::StopFrom(double at) {
+  sounding_until_ = std::min(sounding_until_, at);
   SDL_LockAudioDevice(device_);
   renderer_.StopFrom(at);
   SDL_UnlockAudioDevice(device_);

@@ -23,6 +23,8 @@ class SdlAudio {
 
   void Add(const Tone& tone);
   void StopFrom(double at);
+  // When the last tone that sounds ends (host seconds).
+  double SoundingUntil() const { return sounding_until_; }
 
  private:
   explicit SdlAudio(const SdlClock& clock) : clock_(clock) {}
@@ -35,6 +37,7 @@ class SdlAudio {
   double lag_ = 0;       // how far behind the clock the device renders, seconds
   double position_ = 0;  // host time of the next sample
   bool started_ = false;
+  double sounding_until_ = 0;  // kept by the main thread alone
 };
 
 }  // namespace qm

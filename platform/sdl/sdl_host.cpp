@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -34,10 +35,12 @@ constexpr double kNever = std::numeric_limits<double>::infinity();
 // A calibration loop polls a hundred thousand times; looking at the window's events
 // once a millisecond keeps it fast and the window alive.
 constexpr double kPumpInterval = 0.001;
-// How long one idle poll may sleep when no event wakes it. A key, a closed window or a
-// signal ends the sleep at once, and a blink or a change to show ends it in time, so
-// this only decides how often a waiting game wakes for nothing.
-constexpr double kIdleSleep = 0.025;
+// The longest sleep in one go. A key or a closed window ends a sleep at once and a
+// blink or a change to show ends it in time; SIGINT and SIGTERM are seen when it ends.
+// Otherwise this only decides how often a waiting game wakes for nothing.
+constexpr double kSleepSlice = 0.025;
+// How long the sound device stays open after the last tone that sounds.
+constexpr double kQuietAudio = 2.0;
 // The VGA blinks text at a 32nd of its 70 Hz frame rate: 16 frames on, 16 off.
 constexpr double kBlinkHalfPeriod = 16.0 / 70.0;
 
@@ -112,6 +115,8 @@ struct SdlHost::Devices {
   double time_of_day_at_start = SecondsSinceLocalMidnight();
   std::unique_ptr<SdlWindow> window;
   std::unique_ptr<SdlAudio> audio;
+  bool audio_tried = false;
+  bool audio_failed = false;
   const Screen* screen = nullptr;
   Keyboard* keyboard = nullptr;
 
@@ -172,7 +177,9 @@ struct SdlHost::Devices {
       if (press.repeat == 0 && screen != nullptr) TakeScreenshot();
       return;
     }
-    if (std::optional<std::string> key_text = KeyTextForPress(press.keysym)) Type(*key_text);
+    if (std::optional<std::string> key_text = KeyTextForPress(press.keysym)) {
+      Type(*key_text);
+    }
   }
 
   void TakeScreenshot() {
@@ -220,6 +227,30 @@ struct SdlHost::Devices {
     if (closed) throw ProgramEnd{0};
   }
 
+  // Finding no sound device can take the sound libraries a tenth of a second, so the
+  // device is first opened once the title picture is up and the game waits for a key,
+  // or when the first tone that sounds comes sooner.
+  void OpenAudio() {
+    audio_tried = true;
+    std::string reason;
+    {
+      QuietStderr quiet;
+      audio = SdlAudio::Open(clock, &reason);
+    }
+    if (audio == nullptr) {
+      audio_failed = true;
+      std::fprintf(stderr, "quillenmarsh: no sound device (%s), playing silent\n",
+                   reason.c_str());
+    }
+  }
+
+  // An open device wakes its thread every few milliseconds even for silence, and the
+  // game is silent but for its game-over tune; so a quiet device is closed, and opened
+  // again for the next tone that sounds.
+  void CloseAudioWhenQuiet(double now) {
+    if (audio != nullptr && now > audio->SoundingUntil() + kQuietAudio) audio.reset();
+  }
+
   // Sleeps for `seconds` or until an event comes, whichever is first.
   void Sleep(double seconds) {
     const int ms = static_cast<int>(seconds * 1000);
@@ -247,7 +278,7 @@ std::unique_ptr<SdlHost> SdlHost::Open(std::string* error) {
   devices->library.initialised = true;
   if (IsInvisibleDriver(SDL_GetCurrentVideoDriver()) &&
       SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
-    *error = "no display to open the window on (none reached through DISPLAY or WAYLAND_DISPLAY)";
+    *error = "no display to open the window on (none at DISPLAY or WAYLAND_DISPLAY)";
     return nullptr;
   }
   std::string reason;
@@ -257,14 +288,6 @@ std::unique_ptr<SdlHost> SdlHost::Open(std::string* error) {
     return nullptr;
   }
   devices->refresh_interval = devices->window->RefreshInterval();
-  {
-    QuietStderr quiet;
-    devices->audio = SdlAudio::Open(devices->clock, &reason);
-  }
-  if (devices->audio == nullptr) {
-    std::fprintf(stderr, "quillenmarsh: no sound device (%s), playing silent\n",
-                 reason.c_str());
-  }
   SDL_StartTextInput();
   return std::unique_ptr<SdlHost>(new SdlHost(std::move(devices)));
 }
@@ -289,7 +312,8 @@ void SdlHost::WaitUntil(double t) {
     d.ShowIfDue(Now());
     const double now = Now();
     if (now >= t) return;
-    const double left = std::min(t, d.NextShowTime(now)) - now;
+    d.CloseAudioWhenQuiet(now);
+    const double left = std::min({t, d.NextShowTime(now), now + kSleepSlice}) - now;
     // The event wait counts whole milliseconds; the last one or two are slept exactly.
     d.Sleep(left > 0.002 ? left - 0.001 : left);
   }
@@ -304,7 +328,10 @@ void SdlHost::Poll(bool idle) {
     // Nothing is happening but a wait for a key: sleep until one comes. The event
     // wait looks at the window first, so a key already there ends it at once.
     d.ShowIfDue(now);
-    d.Sleep(std::min(now + kIdleSleep, d.NextShowTime(now)) - now);
+    if (!d.audio_tried && d.last_shown > -kNever) d.OpenAudio();
+    d.CloseAudioWhenQuiet(now);
+    const double from = Now();
+    d.Sleep(std::min(from + kSleepSlice, d.NextShowTime(from)) - from);
     d.Pump(false);
   } else {
     d.Pump();
@@ -319,6 +346,9 @@ std::vector<std::string> SdlHost::DataDirectories() {
 }
 
 void SdlHost::ToneScheduled(const Tone& tone) {
+  if (tone.frequency > 0 && devices_->audio == nullptr && !devices_->audio_failed) {
+    devices_->OpenAudio();
+  }
   if (devices_->audio != nullptr) devices_->audio->Add(tone);
 }
 

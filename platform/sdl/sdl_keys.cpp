@@ -23,7 +23,9 @@ std::optional<uint8_t> ScanCodeOf(SDL_Keycode key) {
     case SDLK_F12: return key::kF12;
     default: break;
   }
-  if (key >= SDLK_F1 && key <= SDLK_F10) return static_cast<uint8_t>(key::kF1 + (key - SDLK_F1));
+  if (key >= SDLK_F1 && key <= SDLK_F10) {
+    return static_cast<uint8_t>(key::kF1 + (key - SDLK_F1));
+  }
   return std::nullopt;
 }
 
@@ -56,7 +58,9 @@ std::optional<std::string> KeyTextForPress(const SDL_Keysym& key) {
     default: break;
   }
   if ((key.mod & KMOD_NUM) == 0) {
-    if (std::optional<uint8_t> scan = KeypadScanCode(key.scancode)) return key::Extended(*scan);
+    if (std::optional<uint8_t> scan = KeypadScanCode(key.scancode)) {
+      return key::Extended(*scan);
+    }
   }
   if (std::optional<uint8_t> scan = ScanCodeOf(key.sym)) return key::Extended(*scan);
   return std::nullopt;

@@ -133,7 +133,9 @@ void SdlWindow::ShowOnSurface(const FrameImage& image) {
   }
   const std::array<uint32_t, 256> colours = SurfaceColours(image.palette, surface->format);
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-  if (whole) SDL_memset(surface->pixels, 0, static_cast<size_t>(surface->h) * surface->pitch);
+  if (whole) {
+    SDL_memset(surface->pixels, 0, static_cast<size_t>(surface->h) * surface->pitch);
+  }
   rects_.clear();
   int last_source = -1;
   bool last_changed = false;
@@ -149,10 +151,10 @@ void SdlWindow::ShowOnSurface(const FrameImage& image) {
       last_source = source;
       continue;
     }
-    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
-                                            static_cast<ptrdiff_t>(target.y + y) *
-                                                surface->pitch) +
-                target.x;
+    auto* row =
+        reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
+                                    static_cast<ptrdiff_t>(target.y + y) * surface->pitch) +
+        target.x;
     if (source == last_source) {
       std::memcpy(row, last_row, static_cast<size_t>(target.w) * sizeof(uint32_t));
     } else {

@@ -59,7 +59,8 @@ std::optional<std::vector<int16_t>> ReadMonoWav(const std::string& path, int sam
     const size_t body = at + 8;
     if (body + size > bytes.size()) return std::nullopt;
     if (id == "fmt " && size >= 16) {
-      format_ok = LittleEndian(bytes, body, 2) == 1 && LittleEndian(bytes, body + 2, 2) == 1 &&
+      format_ok = LittleEndian(bytes, body, 2) == 1 &&
+                  LittleEndian(bytes, body + 2, 2) == 1 &&
                   LittleEndian(bytes, body + 4, 4) == static_cast<uint32_t>(sample_rate) &&
                   LittleEndian(bytes, body + 14, 2) == 16;
     } else if (id == "data") {

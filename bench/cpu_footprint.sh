@@ -1,0 +1,197 @@
+#!/usr/bin/env bash
+# What the real game costs in its window, under Xvfb: the time from exec to the title
+# picture on screen, the CPU while it waits at the title, the main menu and the
+# play-again question and while a game runs, and its peak memory.
+#
+# Usage: bench/cpu_footprint.sh [GAME] [SHOTS_DIR]
+#   GAME       the game binary (default build-bench/quillenmarsh)
+#   SHOTS_DIR  keep a screenshot of every stage there
+# QM_BENCH_SOUND=disk plays the sound through SDL's file device, so that rendering the
+# sound is counted too (Xvfb machines rarely have a sound card).
+set -euo pipefail
+
+game=$(realpath "${1:-build-bench/quillenmarsh}")
+shots=${2:-}
+seconds=10
+for tool in Xvfb xdotool od awk; do
+  command -v "$tool" >/dev/null || {
+    echo "cpu_footprint: $tool is missing (scripts/install-deps.sh bench)" >&2
+    exit 2
+  }
+done
+[ -x "$game" ] || { echo "cpu_footprint: no game at $game" >&2; exit 2; }
+[ -z "$shots" ] || mkdir -p "$shots"
+
+work=$(mktemp -d)
+xvfb=""
+pid=""
+cleanup() {
+  [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
+  [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Xvfb keeps its screen in a file, so the script reads pixels without asking the server.
+mkdir "$work/screen" "$work/game"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -fbdir "$work/screen" -nolisten tcp \
+  3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || { echo "cpu_footprint: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(cat "$work/display")"
+screen="$work/screen/Xvfb_screen0"
+
+# The XWD header: its size, the bytes of a row and the colour map before the pixels.
+read -r header_size bytes_per_line colours < <(
+  od -An -tu4 --endian=big -N 80 "$screen" | tr -s ' \n' ' ' |
+    awk '{ print $1, $13, $20 }')
+pixels=$((header_size + colours * 12))
+
+# The window opens 960x720 in the middle of the 1280x1024 screen. The title picture is
+# on screen once two rows across the window, one through the sky and one through the
+# lake, are mostly no longer black.
+row_offset() { echo $((pixels + ($1 + 152) * bytes_per_line + 160 * 4)); }
+upper=$(row_offset 120)
+lower=$(row_offset 600)
+title_shown() {
+  { od -An -v -tu4 -w4 -j "$upper" -N 3840 "$screen"
+    od -An -v -tu4 -w4 -j "$lower" -N 3840 "$screen"; } |
+    awk '$1 % 16777216 != 0 { lit++ } END { exit !(lit > NR / 2) }'
+}
+
+ticks() {
+  awk '{ print $14 + $15 }' "/proc/$pid/stat" 2>/dev/null || {
+    echo "cpu_footprint: the game ended before its time" >&2
+    exit 1
+  }
+}
+now_ns() { date +%s%N; }
+hz=$(getconf CLK_TCK)
+
+# What the screen shows, as one checksum.
+picture() { cksum <"$screen" | cut -d' ' -f1; }
+percent() {
+  awk -v d="$1" -v hz="$hz" -v ns="$2" 'BEGIN { printf "%.2f", 100 * d / hz / (ns / 1e9) }'
+}
+
+# CPU of one core in per cent over $seconds of waiting, from the kernel's count for the
+# process. A wait that is one shows the same picture from start to end.
+measure_wait() {
+  local t0 n0 p0
+  p0=$(picture); t0=$(now_ns); n0=$(ticks)
+  sleep "$seconds"
+  percent "$(($(ticks) - n0))" "$(($(now_ns) - t0))"
+  [ "$(picture)" = "$p0" ] || { echo "cpu_footprint: the screen moved during $1" >&2; exit 1; }
+}
+
+keys() { xdotool key --window "$window" --delay 0 "$@"; }
+shot() {
+  [ -z "$shots" ] || import -window root "$shots/$1.png" 2>/dev/null ||
+    echo "cpu_footprint: no screenshot of $1 (ImageMagick's import is missing)" >&2
+}
+
+if [ "${QM_BENCH_SOUND:-}" = disk ]; then
+  export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw"
+fi
+
+cd "$work/game"
+start=$(now_ns)
+"$game" 2>"$work/game.log" &
+pid=$!
+title_ms=""
+for _ in $(seq 2000); do
+  if title_shown; then
+    title_ms=$((($(now_ns) - start) / 1000000))
+    break
+  fi
+  kill -0 "$pid" 2>/dev/null || break
+done
+if [ -z "$title_ms" ]; then
+  echo "cpu_footprint: the title picture never showed" >&2
+  cat "$work/game.log" >&2
+  exit 1
+fi
+window=$(xdotool search --name '^Quillenmarsh$' | head -1)
+shot title
+sleep 0.5
+title_cpu=$(measure_wait "the title")
+
+# Through the title with the cheat letter behind the key, so that the calibration reads
+# it and the cheat moves can hold the ball on the ground for as long as the game is
+# measured. The calibration takes a few milliseconds, less than xdotool may need from
+# one key to the next, so the game is stopped while both are typed.
+kill -STOP "$pid"
+keys space z
+kill -CONT "$pid"
+sleep 4
+shot menu
+menu_cpu=$(measure_wait "the main menu")
+
+keys 1
+sleep 1.5
+keys 1
+sleep 0.5
+keys K K K K K K K
+sleep 1
+shot game
+# A game that is still running moves its bricks between any two looks.
+still_playing() {
+  local p0
+  p0=$(picture); sleep 0.2
+  [ "$(picture)" != "$p0" ] || { echo "cpu_footprint: the game is not running" >&2; exit 1; }
+}
+still_playing
+play_start=$(now_ns); play_n0=$(ticks)
+for _ in $(seq $((seconds * 2))); do
+  keys a; sleep 0.25
+  keys d; sleep 0.25
+done
+play_cpu=$(percent "$(($(ticks) - play_n0))" "$(($(now_ns) - play_start))")
+still_playing
+shot game-end
+
+# "J" lifts the ball off the ground into the floor line: game over, the tune, the final
+# score, then the question.
+keys J
+sleep 2
+keys Return
+sleep 3
+keys Return
+sleep 2
+shot play-again
+again_cpu=$(measure_wait "the play-again question")
+rss_kb=$(awk '/VmHWM/ { print $2 }' "/proc/$pid/status")
+threads=$(ls "/proc/$pid/task" | wc -l)
+
+# The game may be gone before the key is let go.
+keys n 2>/dev/null || true
+status=0
+wait "$pid" || status=$?
+pid=""
+
+verdict() { awk -v v="$1" -v limit="$2" 'BEGIN { print (v < limit) ? "ok" : "OVER" }'; }
+printf '%-36s %8s   %s\n' "exec to title picture on screen" "$title_ms ms" \
+  "$(verdict "$title_ms" 200) (limit 200 ms)"
+printf '%-36s %8s   %s\n' "waiting at the title picture" "$title_cpu %" \
+  "$(verdict "$title_cpu" 1) (limit 1 %)"
+printf '%-36s %8s   %s\n' "waiting at the main menu" "$menu_cpu %" \
+  "$(verdict "$menu_cpu" 1) (limit 1 %)"
+printf '%-36s %8s   %s\n' "playing" "$play_cpu %" "$(verdict "$play_cpu" 5) (limit 5 %)"
+printf '%-36s %8s   %s\n' "waiting at the play-again question" "$again_cpu %" \
+  "$(verdict "$again_cpu" 1) (limit 1 %)"
+printf '%-36s %8s   %s\n' "peak RSS" "$((rss_kb / 1024)) MB" \
+  "$(verdict "$rss_kb" $((60 * 1024))) (limit 60 MB)"
+printf '%-36s %8s\n' "threads" "$threads"
+printf '%-36s %8s   %s\n' "exit status after \"n\"" "$status" \
+  "$([ "$status" -eq 0 ] && echo ok || echo WRONG)"
+echo "(CPU in per cent of one core over ${seconds} s each;" \
+  "sound: ${SDL_AUDIODRIVER:-the default device, if any})"
+grep -v '^$' "$work/game.log" | sed 's/^/game: /' || true
+
+for v in "$title_ms:200" "$title_cpu:1" "$menu_cpu:1" "$play_cpu:5" "$again_cpu:1" \
+         "$rss_kb:$((60 * 1024))"; do
+  [ "$(verdict "${v%%:*}" "${v##*:}")" = ok ] || exit 1
+done
+[ "$status" -eq 0 ]
