@@ -8,7 +8,7 @@ for what in "$@"; do
   case "$what" in
     play) ;;
     test|fuzz) packages+=(clang libclang-rt-14-dev libgtest-dev libgmock-dev) ;;
-    bench) packages+=(libbenchmark-dev xvfb xauth) ;;
+    bench) packages+=(libbenchmark-dev xvfb xauth xdotool) ;;
     *) echo "install-deps: unknown set '$what'" >&2; exit 2 ;;
   esac
 done
