@@ -31,13 +31,10 @@ fuzz:
 	build-fuzz/picture_fuzzer -fork=$(JOBS) -max_total_time=$(FUZZ_SECONDS) -max_len=70000 \
 	  build-fuzz/corpus fuzz/corpus/picture_fuzzer
 
-# Folds what `make fuzz` found into the committed corpus, keeping only the inputs that
-# add coverage.
+# Folds what `make fuzz` found into the committed corpus: only the inputs that add
+# coverage beyond it are copied in.
 fuzz-corpus:
-	rm -rf build-fuzz/merged && mkdir -p build-fuzz/merged
-	build-fuzz/picture_fuzzer -merge=1 -max_len=70000 build-fuzz/merged \
-	  fuzz/corpus/picture_fuzzer build-fuzz/corpus
-	rm -rf fuzz/corpus/picture_fuzzer && cp -r build-fuzz/merged fuzz/corpus/picture_fuzzer
+	build-fuzz/picture_fuzzer -merge=1 -max_len=70000 fuzz/corpus/picture_fuzzer build-fuzz/corpus
 
 bench:
 	scripts/install-deps.sh bench
