@@ -17,6 +17,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/data_directories.h"
 #include "platform/headless/headless_host.h"
 #include "platform/png_writer.h"
 #include "platform/sound_renderer.h"
@@ -176,10 +177,8 @@ std::optional<Arguments> ParseArguments(int argc, char** argv, bool* help) {
 // Bricks.efx rather than one an older install left behind.
 std::vector<std::string> DataDirectories() {
   std::vector<std::string> dirs;
-  std::error_code ec;
-  const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec && self.has_parent_path()) dirs.push_back(self.parent_path().string());
-  dirs.push_back(QM_DATA_DIR);
+  if (std::string exe = ExecutableDirectory(); !exe.empty()) dirs.push_back(exe);
+  for (std::string& dir : InstalledDataDirectories()) dirs.push_back(std::move(dir));
   return dirs;
 }
 

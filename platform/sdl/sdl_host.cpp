@@ -13,11 +13,11 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <limits>
 #include <thread>
 
 #include "platform/code_page_437.h"
+#include "platform/data_directories.h"
 #include "platform/errors.h"
 #include "platform/frame_image.h"
 #include "platform/keyboard.h"
@@ -50,12 +50,6 @@ double SecondsSinceLocalMidnight() {
   std::tm local{};
   localtime_r(&now.tv_sec, &local);
   return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec * 1e-9;
-}
-
-std::string ExecutableDirectory() {
-  std::error_code error;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::string() : exe.parent_path().string();
 }
 
 bool HasBlinkingCells(const Screen& screen) {
@@ -340,7 +334,7 @@ void SdlHost::Poll(bool idle) {
 }
 
 std::vector<std::string> SdlHost::DataDirectories() {
-  std::vector<std::string> directories{QM_DATA_DIR};
+  std::vector<std::string> directories = InstalledDataDirectories();
   if (std::string exe = ExecutableDirectory(); !exe.empty()) directories.push_back(exe);
   return directories;
 }

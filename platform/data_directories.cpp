@@ -1,0 +1,26 @@
+// Finds the installed game's data from where it was built for or where it now stands.
+#include "platform/data_directories.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace qm {
+
+std::string ExecutableDirectory() {
+  std::error_code error;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::string() : exe.parent_path().string();
+}
+
+std::vector<std::string> InstalledDataDirectories() {
+  std::vector<std::string> directories{QM_DATA_DIR};
+  if (const std::string exe = ExecutableDirectory(); !exe.empty()) {
+    // bin/quillenmarsh beside share/quillenmarsh, wherever the prefix went.
+    const std::string moved =
+        (std::filesystem::path(exe).parent_path() / QM_DATA_SUBDIR).lexically_normal().string();
+    if (moved != directories.front()) directories.push_back(moved);
+  }
+  return directories;
+}
+
+}  // namespace qm
