@@ -36,7 +36,8 @@ void Speaker::PlayTone(float frequency, float ticks) {
   // 22 steps of 1.5 timer periods make a clock tick, near enough (56.6 ms for 54.9).
   const double n = std::nearbyint(22 * d);
   if (n == 0) return;
-  const uint32_t periods = static_cast<uint32_t>(std::min(std::floor(1.5 * n), 65535.0));
+  // Schedule keeps the tone within the timer's 65535 periods.
+  const auto periods = static_cast<uint32_t>(std::floor(1.5 * n));
   WaitForSchedule();
   Schedule(hz, periods);
 }
@@ -55,7 +56,7 @@ void Speaker::Schedule(int frequency, uint32_t periods) {
   Tone tone;
   tone.start = schedule_end_;
   tone.periods = std::min(periods, kMaxPeriods);
-  tone.end = tone.start + tone.periods * 2048.0 / 1193180.0;
+  tone.end = tone.start + tone.periods / kTimerHz;
   tone.frequency = frequency;
   schedule_end_ = tone.end;
   ++tone_count_;
