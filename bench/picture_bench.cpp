@@ -2,7 +2,6 @@
 // frame buffer, against giflib's DGifSlurp reading the same picture from memory.
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -15,6 +14,7 @@
 #include "picture/title_picture.h"
 #include "platform/headless/headless_host.h"
 #include "platform/platform.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -29,25 +29,17 @@ std::string ReadWhole(const std::string& path) {
 
 void BM_LoadTitlePicture(benchmark::State& state) {
   // The picture is read where the game reads it, from its working directory.
-  std::string directory =
-      (std::filesystem::temp_directory_path() / "qm-picture-bench-XXXXXX").string();
-  if (mkdtemp(directory.data()) == nullptr) {
-    state.SkipWithError("mkdtemp failed");
-    return;
+  const qm::TempDir directory("qm-picture-bench");
+  std::filesystem::copy_file(kPicture, directory.File("Bricks.efx"));
+  qm::HeadlessOptions options;
+  options.directory = directory.Path();
+  qm::HeadlessHost host(options);
+  qm::Platform pc(host);
+  for (auto _ : state) {
+    qm::LoadTitlePicture(pc, "Bricks.efx");
+    benchmark::DoNotOptimize(pc.screen.FrameBuffer().data());
+    benchmark::ClobberMemory();
   }
-  std::filesystem::copy_file(kPicture, directory + "/Bricks.efx");
-  {
-    qm::HeadlessOptions options;
-    options.directory = directory;
-    qm::HeadlessHost host(options);
-    qm::Platform pc(host);
-    for (auto _ : state) {
-      qm::LoadTitlePicture(pc, "Bricks.efx");
-      benchmark::DoNotOptimize(pc.screen.FrameBuffer().data());
-      benchmark::ClobberMemory();
-    }
-  }
-  std::filesystem::remove_all(directory);
 }
 BENCHMARK(BM_LoadTitlePicture);
 

@@ -1,12 +1,12 @@
 // A whole headless run with one game on difficulty 5: the title picture, the speed
 // calibration, the menus, the game, its game over, a name for the record and "n".
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
 
 #include "platform/headless/headless_host.h"
+#include "tests/support/temp_dir.h"
 #include "tools/headless_run.h"
 
 namespace {
@@ -32,16 +32,11 @@ double TuneStart(const std::string& directory) {
 }
 
 void BM_WholeGameLevel5(benchmark::State& state) {
-  std::string directory =
-      (std::filesystem::temp_directory_path() / "qm-game-bench-XXXXXX").string();
-  if (mkdtemp(directory.data()) == nullptr) {
-    state.SkipWithError("mkdtemp failed");
-    return;
-  }
+  const qm::TempDir dir("qm-game-bench");
+  const std::string& directory = dir.Path();
   const double tune = TuneStart(directory);
   if (tune < 0) {
     state.SkipWithError("the game never ended");
-    std::filesystem::remove_all(directory);
     return;
   }
   qm::HeadlessOptions options = OptionsIn(directory);
@@ -65,7 +60,6 @@ void BM_WholeGameLevel5(benchmark::State& state) {
     virtual_seconds = result.time;
   }
   state.counters["virtual_s"] = virtual_seconds;
-  std::filesystem::remove_all(directory);
 }
 BENCHMARK(BM_WholeGameLevel5)->Unit(benchmark::kMillisecond);
 
