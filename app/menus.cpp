@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/screen_routines.h"
+#include "platform/screen_routines.h"
 
 namespace qm {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/font.h"
-#include "platform/frame_image.h"
+#include "platform/kit/frame_image.h"
 #include "platform/headless/headless_host.h"
 #include "platform/palette.h"
 

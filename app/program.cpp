@@ -4,7 +4,7 @@
 #include "app/program.h"
 
 #include "app/menus.h"
-#include "app/screen_routines.h"
+#include "platform/screen_routines.h"
 #include "app/start_up.h"
 #include "game/game.h"
 #include "game/game_state.h"
@@ -35,12 +35,13 @@ namespace {
         WaitKey(pc);
         next = Next::MainMenu;
         break;
-      case Next::Farewell:
-        Farewell(pc);
       case Next::Game:
         RunGame(pc, session, state);
         next = Next::MainMenu;
         break;
+      case Next::Farewell:
+        // Ends the program with status 0 by throwing ProgramEnd; it never comes back.
+        Farewell(pc);
     }
   }
 }

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "app/screen_routines.h"
+#include "platform/screen_routines.h"
 #include "picture/title_picture.h"
 
 namespace qm {

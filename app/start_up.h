@@ -13,7 +13,8 @@ inline constexpr char kCheatKey = 'z';
 // or below 0.25) gives 0.5.
 float ComputeSpeedFactor(float t0, float t1);
 
-// Steps 1 to 12 of the start: leaves the screen in graphics mode with the band drawn.
+// The title picture, a key, the seeding and the calibration: leaves the screen in
+// graphics mode with the band drawn, and the session's speed and cheat flag set.
 void RunStartUp(Platform& pc, Session& session);
 
 }  // namespace qm

@@ -16,7 +16,7 @@
 #include "bench/soak_checks.h"
 #include "bench/soak_player.h"
 #include "tests/support/temp_dir.h"
-#include "tools/headless_run.h"
+#include "platform/headless/headless_run.h"
 
 namespace qm {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "platform/headless/headless_host.h"
 #include "tests/support/temp_dir.h"
-#include "tools/headless_run.h"
+#include "platform/headless/headless_run.h"
 
 namespace {
 

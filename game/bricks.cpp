@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "app/screen_routines.h"
+#include "platform/screen_routines.h"
 #include "game/sprites.h"
 #include "platform/number_text.h"
 

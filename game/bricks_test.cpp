@@ -8,7 +8,7 @@
 #include <cmath>
 #include <string>
 
-#include "game/game_test_support.h"
+#include "tests/support/game_test_support.h"
 #include "platform/random.h"
 
 namespace qm::test {

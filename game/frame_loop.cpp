@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/screen_routines.h"
+#include "platform/screen_routines.h"
 #include "game/bricks.h"
 
 namespace qm {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "game/game_test_support.h"
+#include "tests/support/game_test_support.h"
 #include "platform/keyboard.h"
-#include "platform/keys.h"
+#include "platform/kit/keys.h"
 
 namespace qm::test {
 namespace {

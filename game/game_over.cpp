@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/screen_routines.h"
+#include "platform/screen_routines.h"
 #include "platform/number_text.h"
 #include "records/high_score.h"
 

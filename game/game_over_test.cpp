@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "game/game_test_support.h"
+#include "tests/support/game_test_support.h"
 #include "platform/keyboard.h"
 #include "records/high_score.h"
 #include "tests/support/temp_dir.h"

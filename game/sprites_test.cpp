@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "game/game_test_support.h"
+#include "tests/support/game_test_support.h"
 #include "platform/palette.h"
 #include "platform/random.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "picture/picture_test_files.h"
+#include "tests/support/picture_test_files.h"
 #include "picture/title_picture_header.h"
 #include "platform/headless/headless_host.h"
 #include "tests/support/temp_dir.h"

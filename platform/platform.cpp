@@ -4,17 +4,13 @@
 
 #include <iostream>
 
+#include "platform/screen_routines.h"
+
 namespace qm {
 namespace {
 
 bool IsPrintable(const std::string& key_text) {
   return key_text.size() == 1 && key_text[0] >= 32 && key_text[0] <= 126;
-}
-
-std::string WaitForKey(Platform& pc) {
-  std::string key_text;
-  while (key_text.empty()) key_text = pc.keyboard.PollKey();
-  return key_text;
 }
 
 // Where the cursor stands one cell back, across the start of a line.
@@ -40,7 +36,7 @@ std::string ReadLine(Platform& pc, std::string_view prompt) {
   screen.WriteText(std::string(prompt) + "? ");
   std::string line;
   for (;;) {
-    const std::string key_text = WaitForKey(pc);
+    const std::string key_text = NextKey(pc);
     if (key_text[0] == key::kEnter && key_text.size() == 1) break;
     if (key_text[0] == key::kBackspace && key_text.size() == 1) {
       if (line.empty()) continue;
@@ -74,7 +70,7 @@ void ShowErrorReport(Platform& pc, const PlatformError& error) {
   screen.PrintText(line);
   screen.PrintText("Hit any key to return to system");
   try {
-    WaitForKey(pc);
+    WaitKey(pc);
   } catch (const ProgramEnd&) {
     // A window closed on the report still ends in failure.
   }

@@ -2,6 +2,8 @@
 // and Enter. It only polls the keyboard and prints, so it works on either screen.
 #include "records/dinput.h"
 
+#include "platform/screen_routines.h"
+
 namespace qm {
 
 namespace {
@@ -34,8 +36,7 @@ std::string DInput(Platform& pc, float MaxLength, float TextColour, float Cursor
     screen.PrintText(kCursorMark);
     screen.SetTextColour(TextColour);
 
-    key.clear();
-    while (key.empty()) key = pc.keyboard.PollKey();
+    key = NextKey(pc);
 
     const unsigned char a = static_cast<unsigned char>(key[0]);
     if (a > 31 && a < 127 && TypedCount != MaxLength) {

@@ -7,7 +7,7 @@ packages=(cmake make g++ pkg-config libsdl2-dev libpng-dev libgif-dev)
 for what in "$@"; do
   case "$what" in
     play) ;;
-    test|fuzz) packages+=(clang libclang-rt-14-dev libgtest-dev libgmock-dev) ;;
+    test|fuzz) packages+=(clang libclang-rt-14-dev libgtest-dev libgmock-dev python3) ;;
     bench) packages+=(libbenchmark-dev xvfb xauth xdotool) ;;
     *) echo "install-deps: unknown set '$what'" >&2; exit 2 ;;
   esac

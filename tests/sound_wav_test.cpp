@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sound_renderer.h"
+#include "platform/kit/sound_renderer.h"
 #include "platform/speaker.h"
 #include "tests/support/run_command.h"
 #include "tests/support/sound_measure.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "picture/picture_test_files.h"
+#include "tests/support/picture_test_files.h"
 #include "platform/palette.h"
 #include "tests/support/png_reader.h"
 #include "tests/support/run_command.h"

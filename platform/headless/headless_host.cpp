@@ -12,7 +12,7 @@
 #include <system_error>
 
 #include "platform/keyboard.h"
-#include "platform/keys.h"
+#include "platform/kit/keys.h"
 #include "platform/screen.h"
 
 namespace qm {
@@ -113,8 +113,6 @@ void HeadlessHost::RandomSeeded(double x) { Trace(Seconds(now_) + " seed " + Sho
 void HeadlessHost::AdvanceTo(double t) {
   const double target = std::min(t, options_.until);
   if (!shots_.empty() && shots_.front().time <= target) {
-    FrameImage image;
-    RenderFrame(*screen_, image);
     auto due = shots_.begin();
     while (due != shots_.end() && due->time <= target) ++due;
     // Taken out of the list before the callbacks run, so that a callback may ask for
@@ -122,7 +120,12 @@ void HeadlessHost::AdvanceTo(double t) {
     std::vector<PendingShot> taken(std::make_move_iterator(shots_.begin()),
                                    std::make_move_iterator(due));
     shots_.erase(shots_.begin(), due);
-    for (auto& shot : taken) shot.take(image);
+    // The screen stands still until `target`; only the blink may differ between shots.
+    FrameImage image;
+    for (auto& shot : taken) {
+      RenderFrameAt(*screen_, shot.time, image);
+      shot.take(image);
+    }
   }
   while (next_key_ < options_.keys.size() && options_.keys[next_key_].time <= target) {
     const ScriptedKey& key = options_.keys[next_key_++];

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/frame_image.h"
+#include "platform/kit/frame_image.h"
 #include "platform/host.h"
 
 namespace qm {

@@ -5,8 +5,8 @@
 #include <ctime>
 #include <filesystem>
 
-#include "platform/frame_image.h"
-#include "platform/png_writer.h"
+#include "platform/kit/frame_image.h"
+#include "platform/kit/png_writer.h"
 
 namespace qm {
 namespace {

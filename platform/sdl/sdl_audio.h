@@ -9,7 +9,7 @@
 
 #include "platform/host.h"
 #include "platform/sdl/sdl_clock.h"
-#include "platform/sound_renderer.h"
+#include "platform/kit/sound_renderer.h"
 
 namespace qm {
 

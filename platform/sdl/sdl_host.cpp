@@ -16,10 +16,10 @@
 #include <limits>
 #include <thread>
 
-#include "platform/code_page_437.h"
-#include "platform/data_directories.h"
+#include "platform/kit/code_page_437.h"
+#include "platform/kit/data_directories.h"
 #include "platform/errors.h"
-#include "platform/frame_image.h"
+#include "platform/kit/frame_image.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/sdl/screenshot.h"
@@ -41,8 +41,6 @@ constexpr double kPumpInterval = 0.001;
 constexpr double kSleepSlice = 0.025;
 // How long the sound device stays open after the last tone that sounds.
 constexpr double kQuietAudio = 2.0;
-// The VGA blinks text at a 32nd of its 70 Hz frame rate: 16 frames on, 16 off.
-constexpr double kBlinkHalfPeriod = 16.0 / 70.0;
 
 double SecondsSinceLocalMidnight() {
   timespec now{};
@@ -50,14 +48,6 @@ double SecondsSinceLocalMidnight() {
   std::tm local{};
   localtime_r(&now.tv_sec, &local);
   return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec * 1e-9;
-}
-
-bool HasBlinkingCells(const Screen& screen) {
-  if (screen.Mode() != ScreenMode::Text) return false;
-  for (const TextCell& cell : screen.TextCells()) {
-    if (cell.colour >= 16) return true;
-  }
-  return false;
 }
 
 // While SDL looks for a display and a sound device, the libraries it tries print their
@@ -122,10 +112,6 @@ struct SdlHost::Devices {
   bool window_changed = true;
   bool closed = false;
 
-  bool BlinkOn(double now) const {
-    return std::fmod(now, 2 * kBlinkHalfPeriod) < kBlinkHalfPeriod;
-  }
-
   // When the screen next needs showing: as soon as the display allows after a change,
   // at the next blink while blinking text stands, else never.
   double NextShowTime(double now) const {
@@ -135,7 +121,7 @@ struct SdlHost::Devices {
         (blinking && BlinkOn(now) != shown_blink_on)) {
       return std::max(now, last_shown + refresh_interval);
     }
-    if (blinking) return (std::floor(now / kBlinkHalfPeriod) + 1) * kBlinkHalfPeriod;
+    if (blinking) return NextBlinkChange(now);
     return kNever;
   }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/sdl/direct_rendering.h"
+#include "platform/sdl/letterbox.h"
 
 namespace qm {
 namespace {
@@ -12,20 +13,7 @@ namespace {
 constexpr int kStartWidth = 960;
 constexpr int kStartHeight = 720;
 
-// The largest 4:3 rectangle in the middle of the output.
-SDL_Rect Letterbox(int width, int height) {
-  SDL_Rect r;
-  if (width * 3 > height * 4) {
-    r.h = height;
-    r.w = height * 4 / 3;
-  } else {
-    r.w = width;
-    r.h = width * 3 / 4;
-  }
-  r.x = (width - r.w) / 2;
-  r.y = (height - r.h) / 2;
-  return r;
-}
+SDL_Rect ToSdlRect(const Placement& p) { return SDL_Rect{p.x, p.y, p.width, p.height}; }
 
 std::array<uint32_t, 256> SurfaceColours(const Palette& palette,
                                          const SDL_PixelFormat* format) {
@@ -108,7 +96,7 @@ void SdlWindow::ShowThroughRenderer(const FrameImage& image) {
   }
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
-  const SDL_Rect target = Letterbox(width, height);
+  const SDL_Rect target = ToSdlRect(Letterbox(width, height));
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, texture_, nullptr, &target);
@@ -118,7 +106,7 @@ void SdlWindow::ShowThroughRenderer(const FrameImage& image) {
 void SdlWindow::ShowOnSurface(const FrameImage& image) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr || surface->format->BytesPerPixel != 4) return;
-  const SDL_Rect target = Letterbox(surface->w, surface->h);
+  const SDL_Rect target = ToSdlRect(Letterbox(surface->w, surface->h));
   if (target.w <= 0 || target.h <= 0) return;
   // A new or resized surface, or new colours, mean drawing it all, borders included.
   // Otherwise only the rows that changed are drawn and sent: in a game that is the

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/frame_image.h"
+#include "platform/kit/frame_image.h"
 
 namespace qm {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/frame_image.h"
+#include "platform/kit/frame_image.h"
 
 namespace qm {
 

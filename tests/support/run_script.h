@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/frame_image.h"
+#include "platform/kit/frame_image.h"
 #include "platform/host.h"
-#include "tools/headless_run.h"
+#include "platform/headless/headless_run.h"
 
 namespace qm {
 

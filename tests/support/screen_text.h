@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/frame_image.h"
+#include "platform/kit/frame_image.h"
 
 namespace qm {
 

@@ -1,6 +1,6 @@
 // Screenshots as 8-bit indexed PNG files through libpng: the pixel values stay palette
 // indices, so a test can read back exactly which colour numbers the screen held.
-#include "platform/png_writer.h"
+#include "platform/kit/png_writer.h"
 
 #include <png.h>
 

@@ -1,6 +1,6 @@
 // Runs the whole program on the virtual-time host and tells how it ended: by itself with
 // a status, or stopped when virtual time ran out.
-#include "tools/headless_run.h"
+#include "platform/headless/headless_run.h"
 
 #include "app/program.h"
 #include "platform/platform.h"

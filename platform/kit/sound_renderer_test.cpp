@@ -1,7 +1,7 @@
 // Measures the rendered samples the way an ear or a scope would: the pitch from the zero
 // crossings, the sounding length from the first to the last non-zero sample, the level,
 // the edges and the aliasing of the square wave.
-#include "platform/sound_renderer.h"
+#include "platform/kit/sound_renderer.h"
 
 #include <gtest/gtest.h>
 

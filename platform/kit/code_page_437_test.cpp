@@ -1,5 +1,5 @@
 // Keys from typed text: what a player on any keyboard layout gets for what they type.
-#include "platform/code_page_437.h"
+#include "platform/kit/code_page_437.h"
 
 #include <gtest/gtest.h>
 

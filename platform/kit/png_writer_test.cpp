@@ -1,6 +1,6 @@
 // Screenshots read back with libpng: indexed 8-bit, the palette indices unchanged and the
 // colours scaled to 8 bits; a file that cannot be written is reported, not crashed on.
-#include "platform/png_writer.h"
+#include "platform/kit/png_writer.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

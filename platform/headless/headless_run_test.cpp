@@ -1,6 +1,6 @@
 // Running the whole program in virtual time: how a run ends (by itself, or stopped) and
 // what the trace says about it.
-#include "tools/headless_run.h"
+#include "platform/headless/headless_run.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

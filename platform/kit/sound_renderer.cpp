@@ -1,6 +1,6 @@
 // The speaker's tone schedule as PCM samples. The SDL host's audio device and the
 // runner's --wav share this, so what the tests measure is what the player hears.
-#include "platform/sound_renderer.h"
+#include "platform/kit/sound_renderer.h"
 
 #include <algorithm>
 #include <cmath>

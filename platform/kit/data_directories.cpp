@@ -1,5 +1,5 @@
 // Finds the installed game's data from where it was built for or where it now stands.
-#include "platform/data_directories.h"
+#include "platform/kit/data_directories.h"
 
 #include <filesystem>
 #include <system_error>

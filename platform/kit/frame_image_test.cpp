@@ -1,6 +1,6 @@
 // What the hosts show: the frame buffer with the DAC colours in graphics mode, and the
 // text cells drawn with the font, blinking included, in text mode.
-#include "platform/frame_image.h"
+#include "platform/kit/frame_image.h"
 
 #include <gtest/gtest.h>
 

@@ -17,11 +17,11 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/data_directories.h"
+#include "platform/kit/data_directories.h"
 #include "platform/headless/headless_host.h"
-#include "platform/png_writer.h"
-#include "platform/sound_renderer.h"
-#include "tools/headless_run.h"
+#include "platform/kit/png_writer.h"
+#include "platform/kit/sound_renderer.h"
+#include "platform/headless/headless_run.h"
 
 namespace qm {
 namespace {

@@ -1,6 +1,6 @@
 // Key names for the headless runner's scripts and traces, and the key texts they stand
 // for. A name and its text go both ways, so a trace can be fed back in as a script.
-#include "platform/keys.h"
+#include "platform/kit/keys.h"
 
 #include <cstdint>
 #include <utility>

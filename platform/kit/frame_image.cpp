@@ -1,10 +1,30 @@
 // Turns the screen into the one picture every host shows: the frame buffer as it stands
 // in graphics mode, or the text cells drawn with our font in the 16 text colours.
-#include "platform/frame_image.h"
+#include "platform/kit/frame_image.h"
+
+#include <cmath>
 
 #include "platform/font.h"
 
 namespace qm {
+
+bool BlinkOn(double now) { return std::fmod(now, 2 * kBlinkHalfPeriod) < kBlinkHalfPeriod; }
+
+double NextBlinkChange(double now) {
+  return (std::floor(now / kBlinkHalfPeriod) + 1) * kBlinkHalfPeriod;
+}
+
+bool HasBlinkingCells(const Screen& screen) {
+  if (screen.Mode() != ScreenMode::Text) return false;
+  for (const TextCell& cell : screen.TextCells()) {
+    if (cell.colour >= 16) return true;
+  }
+  return false;
+}
+
+void RenderFrameAt(const Screen& screen, double now, FrameImage& out) {
+  RenderFrame(screen, out, BlinkOn(now));
+}
 
 void RenderFrame(const Screen& screen, FrameImage& out, bool blink_on) {
   if (screen.Mode() == ScreenMode::Graphics) {

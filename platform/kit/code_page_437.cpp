@@ -1,5 +1,5 @@
 // The upper half of code page 437 by Unicode code point, for keys typed on any layout.
-#include "platform/code_page_437.h"
+#include "platform/kit/code_page_437.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // PrintAt's placing and its rounding of row and column, and WaitKey taking exactly one
 // key, whether it is already waiting or still to come.
 
-#include "app/screen_routines.h"
+#include "platform/screen_routines.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Key names go both ways, so that a recorded trace can be replayed as a script.
-#include "platform/keys.h"
+#include "platform/kit/keys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,144 @@
+#!/usr/bin/env python3
+"""Reads every #include of the tree and fails on one against the layers.
+
+The folders depend one way: the emulated PC (platform/) at the bottom, the hosts' kit beside
+it, picture/ and records/ on the PC, game/ on those, app/ on top. A host reaches the game only
+through app/program.h, and only its own folder may include SDL or emscripten. Unit tests may
+also use the headless host and the test kit. HACKING.md explains the why.
+"""
+import pathlib
+import re
+import sys
+
+EMULATED_PC = "platform"
+KIT = "platform/kit"
+HOSTS = ("platform/headless", "platform/sdl", "platform/web")
+
+# Who may include whom, by folder.
+ALLOWED = {
+    EMULATED_PC: {EMULATED_PC},
+    KIT: {EMULATED_PC, KIT},
+    "picture": {EMULATED_PC},
+    "records": {EMULATED_PC},
+    "game": {EMULATED_PC, "picture", "records"},
+    "app": {EMULATED_PC, "picture", "records", "game"},
+    "tools": {EMULATED_PC, KIT},
+}
+for host in HOSTS:
+    ALLOWED[host] = {EMULATED_PC, KIT, host}
+# The one header through which a host starts the game.
+HOST_ENTRY = "app/program.h"
+# Whole-program tests, the test kit, benchmarks and fuzz targets stand above everything;
+# a unit test beside its code may also use the headless host, the hosts' kit and the test kit.
+ANYTHING = ("tests", "bench", "fuzz")
+TEST_EXTRAS = {"platform/headless", KIT, "tests"}
+
+SYSTEM_HEADERS = {
+    "platform/sdl": re.compile(r"^(SDL[^/]*\.h|SDL2/)"),
+    "platform/web": re.compile(r"^emscripten"),
+}
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+SOURCES = ("*.cpp", "*.h")
+
+
+def folder_of(path):
+    """The layer folder of a repo-relative path: platform/kit, platform/sdl..., or the top."""
+    parts = pathlib.PurePosixPath(path).parts
+    if len(parts) >= 3 and parts[0] == "platform":
+        return "platform/" + parts[1]
+    return parts[0]
+
+
+def problems_in(root, rel):
+    text = (root / rel).read_text(encoding="utf-8", errors="replace")
+    own = folder_of(rel)
+    is_test = rel.endswith("_test.cpp")
+    found = []
+    for number, line in enumerate(text.splitlines(), 1):
+        match = INCLUDE.match(line)
+        if not match:
+            continue
+        quote, header = match.groups()
+        where = f"{rel}:{number}: includes {header}"
+        if quote == "<":
+            for host, pattern in SYSTEM_HEADERS.items():
+                if pattern.match(header) and own != host:
+                    found.append(f"{where}, which only {host}/ may include")
+            continue
+        if "/" not in header:
+            continue
+        target = folder_of(header)
+        if own in ANYTHING or target == own:
+            continue
+        allowed = set(ALLOWED.get(own, set()))
+        if is_test:
+            allowed |= TEST_EXTRAS
+        if own in HOSTS and header == HOST_ENTRY:
+            continue
+        if target not in allowed:
+            found.append(f"{where}: {own}/ may not include {target}/")
+    return found
+
+
+def check_tree(root):
+    files = sorted(
+        str(p.relative_to(root))
+        for pattern in SOURCES
+        for p in root.rglob(pattern)
+        if not any(part.startswith("build") or part.startswith(".") for part in p.relative_to(root).parts)
+    )
+    unknown = sorted({folder_of(f) for f in files} - set(ALLOWED) - set(ANYTHING))
+    found = [f"{folder}/: a folder the layers do not know; add it to scripts/check-layers.py"
+             for folder in unknown]
+    for rel in files:
+        found += problems_in(root, rel)
+    return files, found
+
+
+def self_test():
+    """The check itself: a small tree with one include of each wrong kind, and fine ones."""
+    import tempfile
+    tree = {
+        "game/ok.cpp": '#include "platform/screen.h"\n#include "records/high_score.h"\n',
+        "game/up.cpp": '#include "app/menus.h"\n',
+        "platform/kit_down.cpp": '#include "platform/kit/frame_image.h"\n',
+        "records/window.cpp": "#include <SDL.h>\n",
+        "platform/sdl/ok.cpp": '#include <SDL.h>\n#include "app/program.h"\n',
+        "platform/sdl/game_inside.cpp": '#include "game/game.h"\n',
+        "app/browser.cpp": "#include <emscripten/emscripten.h>\n",
+        "game/beside_test.cpp": '#include "platform/headless/headless_host.h"\n',
+        "attic/lost.cpp": "",
+    }
+    expected = {
+        "game/up.cpp:1", "platform/kit_down.cpp:1", "records/window.cpp:1",
+        "platform/sdl/game_inside.cpp:1", "app/browser.cpp:1", "attic/",
+    }
+    with tempfile.TemporaryDirectory() as temp:
+        root = pathlib.Path(temp)
+        for rel, text in tree.items():
+            (root / rel).parent.mkdir(parents=True, exist_ok=True)
+            (root / rel).write_text(text)
+        _, found = check_tree(root)
+    reported = {line.split(":")[0] + ":" + line.split(":")[1] if ":" in line else line
+                for line in found}
+    reported = {r if not r.startswith("attic/") else "attic/" for r in reported}
+    if reported != expected:
+        print("check-layers self-test: expected", sorted(expected), "got", sorted(reported))
+        return 1
+    print(f"check-layers self-test: all {len(expected)} wrong includes caught, none else")
+    return 0
+
+
+def main():
+    if sys.argv[1:] == ["--self-test"]:
+        return self_test()
+    root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".").resolve()
+    files, found = check_tree(root)
+    for line in found:
+        print(line)
+    print(f"check-layers: {len(files)} files, {len(found)} against the layers")
+    return 1 if found else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
