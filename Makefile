@@ -5,10 +5,9 @@ FUZZ_SECONDS ?= 600
 
 .PHONY: play build test fuzz fuzz-corpus bench soak title-picture install clean
 
+# The same data folder as the desktop entry's, so that the record outlives `make clean`.
 play: build
-	mkdir -p build/play
-	cp -f assets/Bricks.efx build/play/
-	cd build/play && ../quillenmarsh
+	build/quillenmarsh --user-dir
 
 build:
 	scripts/install-deps.sh play

@@ -1,25 +1,103 @@
-// The game's entry: no arguments, no configuration. Opens the window and runs the
-// program on it; the status is the program's own.
+// The game's entry: reads the command line, goes to the working directory it names,
+// opens the window and runs the program on it; the status is the program's own.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/program.h"
 #include "platform/errors.h"
+#include "platform/kit/data_directories.h"
 #include "platform/platform.h"
+#include "platform/sdl/command_line.h"
+#include "platform/sdl/player_folders.h"
 #include "platform/sdl/sdl_host.h"
 
-int main() {
+namespace qm {
+namespace {
+
+constexpr int kExitBadArguments = 2;
+
+const char* FromEnvironment(const char* name) { return std::getenv(name); }
+
+FileLocations Locations() {
+  std::vector<std::string> picture = InstalledDataDirectories();
+  picture.insert(picture.begin(), "the working directory");
+  picture.push_back("beside the executable, " + ExecutableDirectory());
+  return {DataFolder(FromEnvironment), picture};
+}
+
+// Goes to the directory the game keeps its files in. Nothing, or the line that says why
+// not and the status to end with.
+struct Refusal {
+  std::string line;
+  int status = 0;
+};
+
+std::optional<Refusal> EnterWorkingDirectory(const GameOptions& options) {
+  std::string directory = options.directory;
+  if (options.user_directory) {
+    directory = DataFolder(FromEnvironment);
+    std::string error;
+    if (!MakeFolder(directory, &error)) return Refusal{error, 1};
+  }
+  if (directory.empty()) return std::nullopt;
+  std::error_code ec;
+  if (!std::filesystem::is_directory(directory, ec)) {
+    return Refusal{"no directory \"" + directory + "\"", kExitBadArguments};
+  }
+  if (::chdir(directory.c_str()) != 0) {
+    return Refusal{"cannot enter " + directory + ": " + std::strerror(errno), 1};
+  }
+  return std::nullopt;
+}
+
+int Main(std::span<const std::string_view> args) {
+  const CommandLine line = ParseCommandLine(args);
+  switch (line.action) {
+    case CommandLine::Action::kHelp:
+      std::fputs(UsageText(Locations()).c_str(), stdout);
+      return 0;
+    case CommandLine::Action::kVersion:
+      std::printf("quillenmarsh %s\n", QM_VERSION);
+      return 0;
+    case CommandLine::Action::kRefused:
+      std::fprintf(stderr, "quillenmarsh: %s (see --help)\n", line.error.c_str());
+      return kExitBadArguments;
+    case CommandLine::Action::kRun:
+      break;
+  }
+  if (std::optional<Refusal> refusal = EnterWorkingDirectory(line.options)) {
+    std::fprintf(stderr, "quillenmarsh: %s\n", refusal->line.c_str());
+    return refusal->status;
+  }
   std::string error;
-  std::unique_ptr<qm::SdlHost> host = qm::SdlHost::Open(&error);
+  std::unique_ptr<SdlHost> host = SdlHost::Open(&error);
   if (host == nullptr) {
     std::fprintf(stderr, "quillenmarsh: %s\n", error.c_str());
     return 1;
   }
   try {
-    qm::Platform pc(*host);
-    return qm::RunProgram(pc);
-  } catch (const qm::ProgramEnd& end) {
+    Platform pc(*host);
+    return RunProgram(pc);
+  } catch (const ProgramEnd& end) {
     return end.status;
   }
+}
+
+}  // namespace
+}  // namespace qm
+
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  return qm::Main(args);
 }

@@ -1,0 +1,143 @@
+// The window game's options, one table: each row is the option's name, its value, its
+// line in the help text and what it sets, so that a new option is one row and a field.
+#include "platform/sdl/command_line.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+namespace qm {
+namespace {
+
+// An option's error when its value is bad, nothing when it took.
+using Apply = std::optional<std::string> (*)(CommandLine& line, std::string_view value);
+
+struct Option {
+  std::string_view name;
+  std::string_view value;  // what the help calls its value; empty for a switch
+  std::string_view help;   // lines after the first are indented by the help text
+  Apply apply;
+};
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+constexpr std::array kOptions = {
+    Option{"--dir", "DIR",
+           "the game's working directory, where BrickDat.brk\n"
+           "is kept (default: the current directory)",
+           [](CommandLine& l, std::string_view v) -> std::optional<std::string> {
+             if (v.empty()) return std::string("--dir wants a directory");
+             l.options.directory = v;
+             return std::nullopt;
+           }},
+    Option{"--user-dir", "",
+           "the player's data folder is the working directory,\n"
+           "made when missing (the desktop entry and\n"
+           "`make play` start the game so)",
+           [](CommandLine& l, std::string_view) -> std::optional<std::string> {
+             l.options.user_directory = true;
+             return std::nullopt;
+           }},
+    Option{"--help", "", "this text",
+           [](CommandLine& l, std::string_view) -> std::optional<std::string> {
+             l.action = CommandLine::Action::kHelp;
+             return std::nullopt;
+           }},
+    Option{"--version", "", "the game's version",
+           [](CommandLine& l, std::string_view) -> std::optional<std::string> {
+             l.action = CommandLine::Action::kVersion;
+             return std::nullopt;
+           }},
+};
+
+const Option* Find(std::string_view name) {
+  if (name == "-h") name = "--help";
+  for (const Option& option : kOptions) {
+    if (option.name == name) return &option;
+  }
+  return nullptr;
+}
+
+CommandLine Refused(std::string error) {
+  CommandLine line;
+  line.action = CommandLine::Action::kRefused;
+  line.error = std::move(error);
+  return line;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(std::span<const std::string_view> args) {
+  CommandLine line;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string_view name = args[i];
+    std::optional<std::string_view> value;
+    if (const size_t equals = name.find('='); name.starts_with("--") &&
+                                              equals != std::string_view::npos) {
+      value = name.substr(equals + 1);
+      name = name.substr(0, equals);
+    }
+    const Option* option = Find(name);
+    if (option == nullptr) {
+      if (!name.starts_with("-")) return Refused("unexpected argument " + Quoted(name));
+      return Refused("unknown option " + Quoted(name));
+    }
+    if (option->value.empty() && value) {
+      return Refused(std::string(name) + " takes no value");
+    }
+    if (!option->value.empty() && !value) {
+      if (i + 1 >= args.size()) {
+        return Refused(std::string(name) + " wants " + std::string(option->value));
+      }
+      value = args[++i];
+    }
+    if (std::optional<std::string> error = option->apply(line, value.value_or(""))) {
+      return Refused(*error);
+    }
+    // --help and --version answer at once, whatever follows them.
+    if (line.action != CommandLine::Action::kRun) return line;
+  }
+  if (line.options.user_directory && !line.options.directory.empty()) {
+    return Refused("--dir and --user-dir each name the working directory; give one");
+  }
+  return line;
+}
+
+std::string UsageText(const FileLocations& files) {
+  std::string text =
+      "usage: quillenmarsh [options]\n"
+      "\n"
+      "Steer a ball over rising bricks, in a window as on a 1990s PC.\n"
+      "\n"
+      "Options:\n";
+  constexpr size_t kHelpColumn = 28;
+  for (const Option& option : kOptions) {
+    std::string head = "  " + std::string(option.name);
+    if (!option.value.empty()) head += " " + std::string(option.value);
+    head.resize(std::max(head.size() + 1, kHelpColumn), ' ');
+    text += head;
+    for (const char c : option.help) {
+      text += c;
+      if (c == '\n') text += std::string(kHelpColumn, ' ');
+    }
+    text += '\n';
+  }
+  text +=
+      "\n"
+      "Keys of the window (the game never sees them):\n"
+      "  Alt+Enter, F11            full screen or window\n"
+      "  F12                       screenshot into the working directory\n"
+      "\n"
+      "Files:\n"
+      "  BrickDat.brk              the best score, in the working directory\n"
+      "  Bricks.efx                the title picture, looked for in turn in\n";
+  for (const std::string& place : files.title_picture) {
+    text += std::string(kHelpColumn + 2, ' ') + place + "\n";
+  }
+  text +=
+      "  the player's data folder  " +
+      files.data_folder + "\n";
+  return text;
+}
+
+}  // namespace qm

@@ -1,0 +1,38 @@
+// The window game's command line: what the player asked for, read from the arguments
+// alone (no files, no display), so that every option and refusal is tested as text.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qm {
+
+// What the command line sets. A new option is a field here and a row in the table of
+// command_line.cpp, which gives its help line too.
+struct GameOptions {
+  std::string directory;        // --dir: the game's working directory
+  bool user_directory = false;  // --user-dir: the player's data folder is the working one
+};
+
+struct CommandLine {
+  enum class Action { kRun, kHelp, kVersion, kRefused };
+  Action action = Action::kRun;
+  GameOptions options;
+  std::string error;  // when refused: the one line to print, without the program's name
+};
+
+// `args` without the program's name. The first bad argument refuses the whole line.
+CommandLine ParseCommandLine(std::span<const std::string_view> args);
+
+// Where the game's files live, for the help text.
+struct FileLocations {
+  std::string data_folder;  // the player's data folder (--user-dir, the desktop entry)
+  std::vector<std::string> title_picture;  // where Bricks.efx is looked for, in turn
+};
+
+// The --help text: usage, every option, the files and where they live.
+std::string UsageText(const FileLocations& files);
+
+}  // namespace qm

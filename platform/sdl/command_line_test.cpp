@@ -1,0 +1,86 @@
+// The window game's command line as a player types it: what each option sets, what
+// answers at once, and the one line that refuses a bad one.
+#include "platform/sdl/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <vector>
+
+namespace qm {
+namespace {
+
+CommandLine Parse(std::initializer_list<std::string_view> args) {
+  const std::vector<std::string_view> list(args);
+  return ParseCommandLine(list);
+}
+
+TEST(CommandLineTest, NoArgumentsRunInTheCurrentDirectory) {
+  const CommandLine line = Parse({});
+  EXPECT_EQ(line.action, CommandLine::Action::kRun);
+  EXPECT_EQ(line.options.directory, "");
+  EXPECT_FALSE(line.options.user_directory);
+}
+
+TEST(CommandLineTest, OptionsSetWhatTheySay) {
+  EXPECT_EQ(Parse({"--dir", "/tmp/x y"}).options.directory, "/tmp/x y");
+  EXPECT_EQ(Parse({"--dir=/tmp/a=b"}).options.directory, "/tmp/a=b");
+  EXPECT_EQ(Parse({"--dir", "a", "--dir", "b"}).options.directory, "b");
+  // A value that looks like an option is still the value.
+  EXPECT_EQ(Parse({"--dir", "--help"}).options.directory, "--help");
+  EXPECT_TRUE(Parse({"--user-dir"}).options.user_directory);
+}
+
+TEST(CommandLineTest, HelpAndVersionAnswerWhateverFollows) {
+  EXPECT_EQ(Parse({"--help"}).action, CommandLine::Action::kHelp);
+  EXPECT_EQ(Parse({"-h", "--bogus"}).action, CommandLine::Action::kHelp);
+  EXPECT_EQ(Parse({"--user-dir", "--version", "--dir"}).action,
+            CommandLine::Action::kVersion);
+  // A bad option before them is still refused.
+  EXPECT_EQ(Parse({"--bogus", "--help"}).action, CommandLine::Action::kRefused);
+}
+
+TEST(CommandLineTest, BadArgumentsAreRefusedWithOneLine) {
+  struct Case {
+    std::vector<std::string_view> args;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{"--bogus"}, "unknown option \"--bogus\""},
+      {{"-x"}, "unknown option \"-x\""},
+      {{"--bogus=1"}, "unknown option \"--bogus\""},
+      {{"level5"}, "unexpected argument \"level5\""},
+      {{"--help=me"}, "--help takes no value"},
+      {{"--dir"}, "--dir wants DIR"},
+      {{"--dir="}, "--dir wants a directory"},
+      {{"--dir", "a", "--user-dir"},
+       "--dir and --user-dir each name the working directory; give one"},
+  };
+  for (const Case& c : cases) {
+    const CommandLine line = ParseCommandLine(c.args);
+    EXPECT_EQ(line.action, CommandLine::Action::kRefused) << c.error;
+    EXPECT_EQ(line.error, c.error);
+    EXPECT_EQ(line.error.find('\n'), std::string::npos);
+  }
+}
+
+TEST(CommandLineTest, HelpNamesEveryOptionAndWhereTheFilesLive) {
+  const std::string text =
+      UsageText({"/home/p/.local/share/quillenmarsh", {"here", "there"}});
+  for (const char* option : {"--dir DIR", "--user-dir", "--help", "--version"}) {
+    EXPECT_NE(text.find(std::string("\n  ") + option + " "), std::string::npos) << option;
+  }
+  EXPECT_NE(text.find("/home/p/.local/share/quillenmarsh\n"), std::string::npos);
+  EXPECT_NE(text.find("BrickDat.brk"), std::string::npos);
+  EXPECT_NE(text.find("in turn in\n                              here\n"
+                      "                              there\n"),
+            std::string::npos);
+  // Fits a terminal of 80 columns.
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    EXPECT_LE(end - start, 80u) << text.substr(start, end - start);
+  }
+}
+
+}  // namespace
+}  // namespace qm

@@ -1,0 +1,24 @@
+// The player's own folders, where the desktop's rules put them: the data folder for the
+// record and screenshots, the config folder for the settings file.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace qm {
+
+// Reads one environment variable; nullptr when it is not set.
+using Environment = std::function<const char*(const char*)>;
+
+// $XDG_DATA_HOME/quillenmarsh, by default ~/.local/share/quillenmarsh.
+std::string DataFolder(const Environment& env);
+// $XDG_CONFIG_HOME/quillenmarsh, by default ~/.config/quillenmarsh.
+std::string ConfigFolder(const Environment& env);
+// The settings file in the config folder.
+std::string SettingsFile(const Environment& env);
+
+// Makes `path` and any missing folder above it, each new one readable by the player
+// alone. False, with the reason in `error`, when it cannot.
+bool MakeFolder(const std::string& path, std::string* error);
+
+}  // namespace qm

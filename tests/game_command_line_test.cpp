@@ -1,0 +1,95 @@
+// The window game's command line as a shell runs it: help and version on stdout with
+// status 0, a refusal in one line on stderr with status 2, and the player's data folder
+// made for the player alone, all before any window is asked for.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "tests/support/run_command.h"
+#include "tests/support/temp_dir.h"
+
+namespace qm {
+namespace {
+
+#ifdef QM_GAME
+// The game with no display to find, in `dir`, with `home` as the player's home.
+CommandResult RunGame(const TempDir& dir, const std::string& home,
+                      const std::vector<std::string>& args) {
+  std::vector<std::string> words{"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
+                                 "-u", "XDG_DATA_HOME", "-u", "XDG_CONFIG_HOME",
+                                 "-C", dir.Path(), "HOME=" + home, "SDL_VIDEODRIVER=x11",
+                                 QM_GAME};
+  words.insert(words.end(), args.begin(), args.end());
+  return RunCommand("/usr/bin/env", words);
+}
+#endif
+
+TEST(GameCommandLineTest, HelpAndVersionGoToStdoutWithStatusZero) {
+#ifndef QM_GAME
+  GTEST_SKIP() << "built without the window";
+#else
+  TempDir dir;
+  const CommandResult help = RunGame(dir, "/home/nobody-here", {"--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.out.rfind("usage: quillenmarsh [options]\n", 0), 0u) << help.out;
+  EXPECT_NE(help.out.find("/home/nobody-here/.local/share/quillenmarsh\n"), std::string::npos)
+      << help.out;
+
+  const CommandResult version = RunGame(dir, dir.Path(), {"--version"});
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.err, "");
+  EXPECT_EQ(version.out.rfind("quillenmarsh ", 0), 0u) << version.out;
+  EXPECT_EQ(std::count(version.out.begin(), version.out.end(), '\n'), 1) << version.out;
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+#endif
+}
+
+TEST(GameCommandLineTest, BadArgumentsAreOneLineAndStatusTwo) {
+#ifndef QM_GAME
+  GTEST_SKIP() << "built without the window";
+#else
+  TempDir dir;
+  struct Case {
+    std::vector<std::string> args;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{"--bogus"}, "quillenmarsh: unknown option \"--bogus\" (see --help)\n"},
+      {{"--dir"}, "quillenmarsh: --dir wants DIR (see --help)\n"},
+      {{"--dir", dir.File("missing")},
+       "quillenmarsh: no directory \"" + dir.File("missing") + "\"\n"},
+  };
+  for (const Case& c : cases) {
+    const CommandResult run = RunGame(dir, dir.Path(), c.args);
+    EXPECT_EQ(run.exit_code, 2) << c.line;
+    EXPECT_EQ(run.err, c.line);
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+#endif
+}
+
+TEST(GameCommandLineTest, UserDirMakesThePlayersDataFolderBeforeTheWindow) {
+#ifndef QM_GAME
+  GTEST_SKIP() << "built without the window";
+#else
+  TempDir dir;
+  TempDir home;
+  const CommandResult run = RunGame(dir, home.Path(), {"--user-dir"});
+  // No display here: the game stops where the window would open.
+  EXPECT_EQ(run.exit_code, 1) << run.err;
+  const std::string folder = home.File(".local/share/quillenmarsh");
+  struct stat info{};
+  ASSERT_EQ(::stat(folder.c_str(), &info), 0) << folder;
+  EXPECT_TRUE(S_ISDIR(info.st_mode));
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+#endif
+}
+
+}  // namespace
+}  // namespace qm
