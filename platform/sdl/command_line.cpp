@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <optional>
 
 namespace qm {
@@ -19,9 +20,48 @@ struct Option {
   Apply apply;
 };
 
+std::optional<int> WholeNumber(std::string_view text, int lowest, int highest) {
+  int n = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (ec != std::errc{} || end != text.data() + text.size() || n < lowest || n > highest) {
+    return std::nullopt;
+  }
+  return n;
+}
+
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 constexpr std::array kOptions = {
+    Option{"--fullscreen", "", "start full screen",
+           [](CommandLine& l, std::string_view) -> std::optional<std::string> {
+             l.options.full_screen = true;
+             return std::nullopt;
+           }},
+    Option{"--windowed", "", "start in a window",
+           [](CommandLine& l, std::string_view) -> std::optional<std::string> {
+             l.options.full_screen = false;
+             return std::nullopt;
+           }},
+    Option{"--scale", "N",
+           "a window of N times 320x240 (1 to 16); without it\n"
+           "the largest that fits the screen",
+           [](CommandLine& l, std::string_view v) -> std::optional<std::string> {
+             l.options.scale = WholeNumber(v, 1, 16);
+             if (!l.options.scale) return "--scale wants 1 to 16, not " + Quoted(v);
+             return std::nullopt;
+           }},
+    Option{"--scaling", "MODE",
+           "sharp (default): every game pixel the same size,\n"
+           "edges softened by at most one screen pixel;\n"
+           "nearest: plain nearest neighbour;\n"
+           "integer: whole screen pixels only, black borders",
+           [](CommandLine& l, std::string_view v) -> std::optional<std::string> {
+             l.options.scaling = ScalingModeNamed(v);
+             if (!l.options.scaling) {
+               return "--scaling wants sharp, nearest or integer, not " + Quoted(v);
+             }
+             return std::nullopt;
+           }},
     Option{"--dir", "DIR",
            "the game's working directory, where BrickDat.brk\n"
            "is kept (default: the current directory)",

@@ -2,16 +2,23 @@
 // alone (no files, no display), so that every option and refusal is tested as text.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/sdl/letterbox.h"
+
 namespace qm {
 
 // What the command line sets. A new option is a field here and a row in the table of
-// command_line.cpp, which gives its help line too.
+// command_line.cpp, which gives its help line too. An option not given stays empty, so
+// that the settings file, then the game's own default, decides it.
 struct GameOptions {
+  std::optional<bool> full_screen;
+  std::optional<int> scale;  // the window is scale times 320x240
+  std::optional<ScalingMode> scaling;
   std::string directory;        // --dir: the game's working directory
   bool user_directory = false;  // --user-dir: the player's data folder is the working one
 };

@@ -20,6 +20,7 @@ TEST(CommandLineTest, NoArgumentsRunInTheCurrentDirectory) {
   EXPECT_EQ(line.action, CommandLine::Action::kRun);
   EXPECT_EQ(line.options.directory, "");
   EXPECT_FALSE(line.options.user_directory);
+  EXPECT_FALSE(line.options.full_screen || line.options.scale || line.options.scaling);
 }
 
 TEST(CommandLineTest, OptionsSetWhatTheySay) {
@@ -29,6 +30,13 @@ TEST(CommandLineTest, OptionsSetWhatTheySay) {
   // A value that looks like an option is still the value.
   EXPECT_EQ(Parse({"--dir", "--help"}).options.directory, "--help");
   EXPECT_TRUE(Parse({"--user-dir"}).options.user_directory);
+  const CommandLine line = Parse({"--fullscreen", "--scale", "3", "--scaling=integer"});
+  EXPECT_EQ(line.options.full_screen, true);
+  EXPECT_EQ(line.options.scale, 3);
+  EXPECT_EQ(line.options.scaling, ScalingMode::kInteger);
+  // The last of two opposing switches wins.
+  EXPECT_EQ(Parse({"--fullscreen", "--windowed"}).options.full_screen, false);
+  EXPECT_EQ(Parse({"--scaling", "nearest"}).options.scaling, ScalingMode::kNearest);
 }
 
 TEST(CommandLineTest, HelpAndVersionAnswerWhateverFollows) {
@@ -51,6 +59,14 @@ TEST(CommandLineTest, BadArgumentsAreRefusedWithOneLine) {
       {{"--bogus=1"}, "unknown option \"--bogus\""},
       {{"level5"}, "unexpected argument \"level5\""},
       {{"--help=me"}, "--help takes no value"},
+      {{"--fullscreen=1"}, "--fullscreen takes no value"},
+      {{"--scale"}, "--scale wants N"},
+      {{"--scale", "0"}, "--scale wants 1 to 16, not \"0\""},
+      {{"--scale", "17"}, "--scale wants 1 to 16, not \"17\""},
+      {{"--scale", "2.5"}, "--scale wants 1 to 16, not \"2.5\""},
+      {{"--scale", " 2"}, "--scale wants 1 to 16, not \" 2\""},
+      {{"--scale=99999999999"}, "--scale wants 1 to 16, not \"99999999999\""},
+      {{"--scaling", "Sharp"}, "--scaling wants sharp, nearest or integer, not \"Sharp\""},
       {{"--dir"}, "--dir wants DIR"},
       {{"--dir="}, "--dir wants a directory"},
       {{"--dir", "a", "--user-dir"},
@@ -67,7 +83,8 @@ TEST(CommandLineTest, BadArgumentsAreRefusedWithOneLine) {
 TEST(CommandLineTest, HelpNamesEveryOptionAndWhereTheFilesLive) {
   const std::string text =
       UsageText({"/home/p/.local/share/quillenmarsh", {"here", "there"}});
-  for (const char* option : {"--dir DIR", "--user-dir", "--help", "--version"}) {
+  for (const char* option : {"--fullscreen", "--windowed", "--scale N", "--scaling MODE",
+                             "--dir DIR", "--user-dir", "--help", "--version"}) {
     EXPECT_NE(text.find(std::string("\n  ") + option + " "), std::string::npos) << option;
   }
   EXPECT_NE(text.find("/home/p/.local/share/quillenmarsh\n"), std::string::npos);

@@ -1,8 +1,42 @@
 // The VGA's 320x200 filled a 4:3 monitor, so the picture keeps that shape at any size
-// and the rest of the output stays black.
+// and the rest of the output stays black. A game pixel is 5 wide to 6 tall on it; whole
+// multiples of those keep every pixel the same, any other size needs sharp scaling.
 #include "platform/sdl/letterbox.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "platform/screen.h"
+
 namespace qm {
+namespace {
+
+constexpr int kWindowUnitWidth = 320;
+constexpr int kWindowUnitHeight = 240;
+
+// How far a game pixel of `across` by `down` screen pixels is from the 5:6 of a 4:3
+// monitor, in the ratio's logarithm so that too wide and too narrow weigh alike.
+double ShapeError(int across, int down) {
+  return std::abs(std::log((across * 6.0) / (down * 5.0)));
+}
+
+}  // namespace
+
+std::optional<ScalingMode> ScalingModeNamed(std::string_view name) {
+  if (name == "sharp") return ScalingMode::kSharp;
+  if (name == "nearest") return ScalingMode::kNearest;
+  if (name == "integer") return ScalingMode::kInteger;
+  return std::nullopt;
+}
+
+const char* NameOf(ScalingMode mode) {
+  switch (mode) {
+    case ScalingMode::kSharp: return "sharp";
+    case ScalingMode::kNearest: return "nearest";
+    case ScalingMode::kInteger: return "integer";
+  }
+  return "sharp";
+}
 
 Placement Letterbox(int width, int height) {
   Placement r;
@@ -16,6 +50,87 @@ Placement Letterbox(int width, int height) {
   r.x = (width - r.width) / 2;
   r.y = (height - r.height) / 2;
   return r;
+}
+
+Placement PicturePlacement(ScalingMode mode, int width, int height) {
+  if (mode != ScalingMode::kInteger) return Letterbox(width, height);
+  // The tallest rows that leave room for a width of the nearest shape; an output too
+  // small for one whole pixel gets one anyway, cut at its edges.
+  int across = 1, down = 1;
+  for (int rows = std::max(1, height / kScreenHeight); rows >= 1; --rows) {
+    const int widest = width / kScreenWidth;
+    const int narrower = std::max(1, rows * 5 / 6);
+    int best = 0;
+    for (const int columns : {narrower, narrower + 1}) {
+      if (columns > widest) continue;
+      if (best == 0 || ShapeError(columns, rows) < ShapeError(best, rows)) best = columns;
+    }
+    if (best != 0) {
+      across = best;
+      down = rows;
+      break;
+    }
+  }
+  Placement r;
+  r.width = across * kScreenWidth;
+  r.height = down * kScreenHeight;
+  r.x = (width - r.width) / 2;
+  r.y = (height - r.height) / 2;
+  return r;
+}
+
+int SharpMultiple(int game_length, int screen_length) {
+  return std::max(1, (screen_length + game_length - 1) / game_length);
+}
+
+std::vector<Tap> ScaleTaps(ScalingMode mode, int game_length, int screen_length) {
+  std::vector<Tap> taps(static_cast<size_t>(std::max(0, screen_length)));
+  if (game_length <= 0 || screen_length <= 0) return taps;
+  const int64_t n = game_length, length = screen_length;
+  if (mode != ScalingMode::kSharp) {
+    // The game pixel under each screen pixel's middle.
+    for (int64_t j = 0; j < length; ++j) {
+      const int g = static_cast<int>((2 * j + 1) * n / (2 * length));
+      taps[static_cast<size_t>(j)] = {g, g, 0};
+    }
+    return taps;
+  }
+  // Nearest neighbour to `multiple` times the game's pixels, then a linear filter that
+  // samples that between its two nearest pixels, as a graphics card does: the pixel
+  // middles of the two stand at i + 0.5.
+  const int64_t multiple = SharpMultiple(game_length, screen_length);
+  const int64_t big = n * multiple;
+  for (int64_t j = 0; j < length; ++j) {
+    // Where the screen pixel's middle falls in the big picture, less half a pixel, in
+    // units of 1 / (2 * length).
+    const int64_t at = std::max<int64_t>(0, (2 * j + 1) * big - length);
+    int64_t i = at / (2 * length);
+    int64_t part = at % (2 * length);
+    if (i >= big - 1) {
+      i = big - 1;
+      part = 0;
+    }
+    const int first = static_cast<int>(i / multiple);
+    const int second = static_cast<int>(std::min(i + 1, big - 1) / multiple);
+    Tap& tap = taps[static_cast<size_t>(j)];
+    tap.first = first;
+    tap.second = first;
+    if (second != first) {
+      const int weight = static_cast<int>((part * 256 + length) / (2 * length));
+      if (weight >= 256) {
+        tap.first = second;
+      } else if (weight > 0) {
+        tap.second = second;
+        tap.weight = weight;
+      }
+    }
+  }
+  return taps;
+}
+
+int FirstWindowScale(int usable_width, int usable_height) {
+  return std::max(1, std::min(usable_width / kWindowUnitWidth,
+                              usable_height / kWindowUnitHeight));
 }
 
 }  // namespace qm

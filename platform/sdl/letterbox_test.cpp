@@ -1,7 +1,16 @@
-// The picture's place in outputs wider, taller and of the same shape as 4:3.
+// The picture's place in outputs wider, taller and of the same shape as 4:3, and the
+// game pixels behind every screen pixel in each way of scaling.
 #include "platform/sdl/letterbox.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/screen.h"
 
 namespace qm {
 namespace {
@@ -26,6 +35,137 @@ TEST(LetterboxTest, KeepsFourToThreeInTheMiddle) {
     EXPECT_EQ(p.width, c.expected.width) << c.width << "x" << c.height;
     EXPECT_EQ(p.height, c.expected.height) << c.width << "x" << c.height;
   }
+}
+
+}  // namespace
+}  // namespace qm
+
+namespace qm {
+namespace {
+
+// How many screen pixels each game pixel covers along one axis, blends counted by weight.
+std::vector<double> Coverage(const std::vector<Tap>& taps, int game_length) {
+  std::vector<double> cover(static_cast<size_t>(game_length));
+  for (const Tap& tap : taps) {
+    cover[static_cast<size_t>(tap.first)] += (256 - tap.weight) / 256.0;
+    cover[static_cast<size_t>(tap.second)] += tap.weight / 256.0;
+  }
+  return cover;
+}
+
+// Each screen pixel is one game pixel or a blend of two neighbours, in order.
+void ExpectNeighbourBlendsInOrder(const std::vector<Tap>& taps, const char* what) {
+  int last = 0;
+  for (size_t j = 0; j < taps.size(); ++j) {
+    const Tap& t = taps[j];
+    EXPECT_TRUE(t.second == t.first || t.second == t.first + 1) << what << " at " << j;
+    EXPECT_TRUE(t.weight >= 0 && t.weight < 256) << what << " at " << j;
+    EXPECT_GE(t.first, last) << what << " at " << j;
+    last = t.weight > 0 ? t.second : t.first;
+  }
+}
+
+TEST(ScalingTest, EveryGamePixelRowIsTheSameHeight) {
+  for (const auto& [width, height] : {std::pair{960, 720}, {1280, 960}, {1000, 750}}) {
+    for (const ScalingMode mode : {ScalingMode::kSharp, ScalingMode::kInteger}) {
+      const Placement p = PicturePlacement(mode, width, height);
+      SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " " + NameOf(mode));
+      for (const auto& [game, screen] : {std::pair{kScreenHeight, p.height},
+                                        {kScreenWidth, p.width}}) {
+        const std::vector<Tap> taps = ScaleTaps(mode, game, screen);
+        ExpectNeighbourBlendsInOrder(taps, NameOf(mode));
+        const std::vector<double> cover = Coverage(taps, game);
+        const auto [low, high] = std::minmax_element(cover.begin(), cover.end());
+        if (mode == ScalingMode::kInteger) {
+          EXPECT_EQ(*low, *high);
+          EXPECT_EQ(*low, std::floor(*low));
+          for (const Tap& t : taps) EXPECT_EQ(t.weight, 0);
+        } else {
+          // Each row is its share of the picture to within a fifth of a screen row.
+          EXPECT_LT(*high - *low, 0.25);
+          EXPECT_NEAR(*low, static_cast<double>(screen) / game, 0.2);
+          EXPECT_NEAR(*high, static_cast<double>(screen) / game, 0.2);
+        }
+      }
+    }
+  }
+}
+
+TEST(ScalingTest, NearestGivesRowsOfThreeAndFourAt720) {
+  const std::vector<double> cover =
+      Coverage(ScaleTaps(ScalingMode::kNearest, kScreenHeight, 720), kScreenHeight);
+  const auto [low, high] = std::minmax_element(cover.begin(), cover.end());
+  EXPECT_EQ(*low, 3);
+  EXPECT_EQ(*high, 4);
+}
+
+TEST(ScalingTest, SharpIsPlainCopiesAtWholeMultiples) {
+  // 960 is three times 320 and 600 three times 200: nothing to blend.
+  for (const auto& [game, screen] : {std::pair{kScreenWidth, 960}, {kScreenHeight, 600}}) {
+    const std::vector<Tap> taps = ScaleTaps(ScalingMode::kSharp, game, screen);
+    for (size_t j = 0; j < taps.size(); ++j) {
+      EXPECT_EQ(taps[j].first, static_cast<int>(j) / 3);
+      EXPECT_EQ(taps[j].weight, 0);
+    }
+  }
+  EXPECT_EQ(SharpMultiple(kScreenHeight, 720), 4);
+  EXPECT_EQ(SharpMultiple(kScreenHeight, 800), 4);
+  EXPECT_EQ(SharpMultiple(kScreenHeight, 100), 1);
+}
+
+TEST(ScalingTest, IntegerKeepsTheShapeNearestFourToThree) {
+  struct Case {
+    int width, height;
+    Placement expected;
+  };
+  const Case cases[] = {
+      {960, 720, {0, 60, 960, 600}},         // 3 by 3: the nearest to 5:6 that fits
+      {1280, 960, {160, 80, 960, 800}},      // 3 by 4
+      {1000, 750, {20, 75, 960, 600}},
+      {1600, 1200, {0, 0, 1600, 1200}},      // 5 by 6: exactly 4:3
+      {1920, 1080, {320, 40, 1280, 1000}},   // 4 by 5
+      {640, 1200, {0, 300, 640, 600}},       // too narrow for 5 by 6: the nearest that fits
+      {320, 240, {0, 20, 320, 200}},
+      {200, 100, {-60, -50, 320, 200}},      // smaller than one whole pixel
+  };
+  for (const Case& c : cases) {
+    const Placement p = PicturePlacement(ScalingMode::kInteger, c.width, c.height);
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    EXPECT_EQ(p.x, c.expected.x);
+    EXPECT_EQ(p.y, c.expected.y);
+    EXPECT_EQ(p.width, c.expected.width);
+    EXPECT_EQ(p.height, c.expected.height);
+  }
+  // The other modes fill the letterbox.
+  const Placement sharp = PicturePlacement(ScalingMode::kSharp, 1000, 700);
+  EXPECT_EQ(sharp.width, 933);
+  EXPECT_EQ(sharp.height, 700);
+}
+
+TEST(ScalingTest, TheFirstWindowIsTheLargestWholeMultipleThatFits) {
+  struct Case {
+    int width, height, scale;
+  };
+  const Case cases[] = {
+      {1366, 768 - 48 - 30, 2},  // a laptop with a panel and a title bar: 640x480
+      {1366, 768 - 48, 3},       // 960x720 just fits
+      {1920, 1080 - 40, 4},
+      {3840, 2160, 9},
+      {800, 600, 2},
+      {300, 200, 1},        // never less than one
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FirstWindowScale(c.width, c.height), c.scale) << c.width << "x" << c.height;
+  }
+}
+
+TEST(ScalingTest, ModesGoByTheirNames) {
+  for (const ScalingMode mode :
+       {ScalingMode::kSharp, ScalingMode::kNearest, ScalingMode::kInteger}) {
+    EXPECT_EQ(ScalingModeNamed(NameOf(mode)), mode);
+  }
+  EXPECT_EQ(ScalingModeNamed("Sharp"), std::nullopt);
+  EXPECT_EQ(ScalingModeNamed(""), std::nullopt);
 }
 
 }  // namespace

@@ -81,7 +81,14 @@ int Main(std::span<const std::string_view> args) {
     return refusal->status;
   }
   std::string error;
-  std::unique_ptr<SdlHost> host = SdlHost::Open(&error);
+  WindowLayout layout;
+  layout.full_screen = line.options.full_screen.value_or(false);
+  layout.scaling = line.options.scaling.value_or(ScalingMode::kSharp);
+  if (line.options.scale) {
+    layout.width = 320 * *line.options.scale;
+    layout.height = 240 * *line.options.scale;
+  }
+  std::unique_ptr<SdlHost> host = SdlHost::Open(layout, &error);
   if (host == nullptr) {
     std::fprintf(stderr, "quillenmarsh: %s\n", error.c_str());
     return 1;

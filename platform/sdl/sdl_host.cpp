@@ -243,7 +243,7 @@ struct SdlHost::Devices {
   }
 };
 
-std::unique_ptr<SdlHost> SdlHost::Open(std::string* error) {
+std::unique_ptr<SdlHost> SdlHost::Open(const WindowLayout& layout, std::string* error) {
   auto devices = std::make_unique<Devices>();
   SDL_SetHint(SDL_HINT_APP_NAME, "Quillenmarsh");
   int video = 0;
@@ -262,7 +262,7 @@ std::unique_ptr<SdlHost> SdlHost::Open(std::string* error) {
     return nullptr;
   }
   std::string reason;
-  devices->window = SdlWindow::Open(&reason);
+  devices->window = SdlWindow::Open(layout, &reason);
   if (devices->window == nullptr) {
     *error = "cannot open the window (" + reason + ")";
     return nullptr;

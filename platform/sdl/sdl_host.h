@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/sdl/sdl_window.h"
 
 namespace qm {
 
@@ -14,7 +15,7 @@ class SdlHost : public Host {
  public:
   // Opens the window and, if there is one, the sound device. Nothing, with the reason
   // in `error`, when no window can be opened.
-  static std::unique_ptr<SdlHost> Open(std::string* error);
+  static std::unique_ptr<SdlHost> Open(const WindowLayout& layout, std::string* error);
   ~SdlHost() override;
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;

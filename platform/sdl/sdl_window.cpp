@@ -2,16 +2,20 @@
 // its pixels were taller than wide; the picture keeps that shape at any window size.
 #include "platform/sdl/sdl_window.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/sdl/direct_rendering.h"
 #include "platform/sdl/letterbox.h"
+#include "platform/sdl/window_manager.h"
 
 namespace qm {
 namespace {
 
-constexpr int kStartWidth = 960;
-constexpr int kStartHeight = 720;
+// The window may be made no smaller than a 320x240 picture.
+constexpr int kSmallestWidth = 320;
+constexpr int kSmallestHeight = 240;
 
 SDL_Rect ToSdlRect(const Placement& p) { return SDL_Rect{p.x, p.y, p.width, p.height}; }
 
@@ -27,21 +31,40 @@ std::array<uint32_t, 256> SurfaceColours(const Palette& palette,
 
 }  // namespace
 
-std::unique_ptr<SdlWindow> SdlWindow::Open(std::string* error) {
+// The largest whole multiple of 320x240 the display's free area holds beside its panels,
+// leaving room for a title bar of the usual height.
+std::pair<int, int> FirstWindowSize() {
+  constexpr int kTitleBar = 32;
+  SDL_Rect usable{0, 0, 960, 720 + kTitleBar};
+  SDL_GetDisplayUsableBounds(0, &usable);
+  const int scale = FirstWindowScale(usable.w, usable.h - kTitleBar);
+  return {kSmallestWidth * scale, kSmallestHeight * scale};
+}
+
+std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowLayout& layout, std::string* error) {
   // The game keeps its own time; a present must never wait for the display.
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   // The window's own pixels in shared memory, not an OpenGL texture of them.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   std::unique_ptr<SdlWindow> w(new SdlWindow);
-  w->window_ = SDL_CreateWindow("Quillenmarsh", SDL_WINDOWPOS_CENTERED,
-                                SDL_WINDOWPOS_CENTERED, kStartWidth, kStartHeight,
+  w->scaling_ = layout.scaling;
+  auto [width, height] = FirstWindowSize();
+  if (layout.width > 0 && layout.height > 0) {
+    width = std::max(layout.width, kSmallestWidth);
+    height = std::max(layout.height, kSmallestHeight);
+  }
+  const int x = layout.x.value_or(SDL_WINDOWPOS_CENTERED);
+  const int y = layout.y.value_or(SDL_WINDOWPOS_CENTERED);
+  w->window_ = SDL_CreateWindow("Quillenmarsh", x, y, width, height,
                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (w->window_ == nullptr) {
     *error = SDL_GetError();
     return nullptr;
   }
-  SDL_SetWindowMinimumSize(w->window_, kStartWidth / 3, kStartHeight / 3);
+  SDL_SetWindowMinimumSize(w->window_, kSmallestWidth, kSmallestHeight);
+  w->windowed_ = w->Layout();
+  if (layout.full_screen) w->ToggleFullScreen();
   // A player who names a renderer gets it.
   const bool renderer_asked_for = SDL_getenv("SDL_RENDER_DRIVER") != nullptr;
   if (!renderer_asked_for && !HasDirectRendering(w->window_)) {
@@ -64,6 +87,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(std::string* error) {
 }
 
 SdlWindow::~SdlWindow() {
+  if (sharp_texture_ != nullptr) SDL_DestroyTexture(sharp_texture_);
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -96,83 +120,122 @@ void SdlWindow::ShowThroughRenderer(const FrameImage& image) {
   }
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
-  const SDL_Rect target = ToSdlRect(Letterbox(width, height));
+  const Placement placement = PicturePlacement(scaling_, width, height);
+  const SDL_Rect target = ToSdlRect(placement);
+  SDL_Texture* shown = texture_;
+  if (scaling_ == ScalingMode::kSharp && PrepareSharpTexture(target.w, target.h)) {
+    SDL_SetRenderTarget(renderer_, sharp_texture_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    shown = sharp_texture_;
+  }
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+  SDL_RenderCopy(renderer_, shown, nullptr, &target);
   SDL_RenderPresent(renderer_);
+}
+
+bool SdlWindow::PrepareSharpTexture(int width, int height) {
+  const int big_width = kScreenWidth * SharpMultiple(kScreenWidth, width);
+  const int big_height = kScreenHeight * SharpMultiple(kScreenHeight, height);
+  if (sharp_texture_ != nullptr && big_width == sharp_width_ && big_height == sharp_height_) {
+    return true;
+  }
+  if (sharp_failed_ || !SDL_RenderTargetSupported(renderer_)) return false;
+  if (sharp_texture_ != nullptr) SDL_DestroyTexture(sharp_texture_);
+  sharp_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                     SDL_TEXTUREACCESS_TARGET, big_width, big_height);
+  if (sharp_texture_ == nullptr) {
+    // The card shows the picture nearest instead.
+    sharp_failed_ = true;
+    return false;
+  }
+  SDL_SetTextureScaleMode(sharp_texture_, SDL_ScaleModeLinear);
+  sharp_width_ = big_width;
+  sharp_height_ = big_height;
+  return true;
 }
 
 void SdlWindow::ShowOnSurface(const FrameImage& image) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr || surface->format->BytesPerPixel != 4) return;
-  const SDL_Rect target = ToSdlRect(Letterbox(surface->w, surface->h));
+  ScalingMode mode = scaling_;
+  Placement placement = PicturePlacement(mode, surface->w, surface->h);
+  if (placement.x < 0 || placement.y < 0) {
+    // Smaller than one whole pixel of each: the letterbox, nearest.
+    mode = ScalingMode::kNearest;
+    placement = Letterbox(surface->w, surface->h);
+  }
+  const SDL_Rect target = ToSdlRect(placement);
   if (target.w <= 0 || target.h <= 0) return;
-  // A new or resized surface, or new colours, mean drawing it all, borders included.
-  // Otherwise only the rows that changed are drawn and sent: in a game that is the
-  // ball and the edges of the bricks.
+  // A new or resized surface means drawing it all, borders included. Otherwise only the
+  // rows that changed are drawn and sent: in a game that is the ball and the edges of
+  // the bricks.
   const bool whole = surface != surface_ || surface->w != surface_width_ ||
-                     surface->h != surface_height_ || image.palette != shown_.palette;
-  if (columns_.size() != static_cast<size_t>(target.w)) {
-    columns_.resize(static_cast<size_t>(target.w));
-    for (int x = 0; x < target.w; ++x) {
-      columns_[static_cast<size_t>(x)] = x * kScreenWidth / target.w;
-    }
+                     surface->h != surface_height_;
+  if (whole || scaler_.Width() != target.w || scaler_.Height() != target.h) {
+    scaler_.Configure(mode, target.w, target.h);
   }
   const std::array<uint32_t, 256> colours = SurfaceColours(image.palette, surface->format);
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
   if (whole) {
     SDL_memset(surface->pixels, 0, static_cast<size_t>(surface->h) * surface->pitch);
   }
-  rects_.clear();
-  int last_source = -1;
-  bool last_changed = false;
-  const uint32_t* last_row = nullptr;
-  for (int y = 0; y < target.h; ++y) {
-    const int source = y * kScreenHeight / target.h;
-    const size_t offset = static_cast<size_t>(source) * kScreenWidth;
-    if (source != last_source) {
-      last_changed = whole || std::memcmp(&image.pixels[offset], &shown_.pixels[offset],
-                                          kScreenWidth) != 0;
-    }
-    if (!last_changed) {
-      last_source = source;
-      continue;
-    }
-    auto* row =
-        reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
-                                    static_cast<ptrdiff_t>(target.y + y) * surface->pitch) +
-        target.x;
-    if (source == last_source) {
-      std::memcpy(row, last_row, static_cast<size_t>(target.w) * sizeof(uint32_t));
-    } else {
-      const uint8_t* from = &image.pixels[offset];
-      for (size_t x = 0; x < columns_.size(); ++x) row[x] = colours[from[columns_[x]]];
-    }
-    last_source = source;
-    last_row = row;
-    if (!rects_.empty() && rects_.back().y + rects_.back().h == target.y + y) {
-      ++rects_.back().h;
-    } else {
-      rects_.push_back({target.x, target.y + y, target.w, 1});
-    }
-  }
+  uint32_t* origin = reinterpret_cast<uint32_t*>(
+                         static_cast<uint8_t*>(surface->pixels) +
+                         static_cast<ptrdiff_t>(target.y) * surface->pitch) +
+                     target.x;
+  const std::vector<PictureScaler::Rows>& drawn =
+      scaler_.Draw(image, colours, origin, surface->pitch / 4, whole);
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   if (whole) {
     SDL_UpdateWindowSurface(window_);
-  } else if (!rects_.empty()) {
+  } else if (!drawn.empty()) {
+    rects_.clear();
+    for (const PictureScaler::Rows& rows : drawn) {
+      rects_.push_back({target.x, target.y + rows.first, target.w, rows.end - rows.first});
+    }
     SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
   }
-  shown_ = image;
   surface_ = surface;
   surface_width_ = surface->w;
   surface_height_ = surface->h;
 }
 
 void SdlWindow::ToggleFullScreen() {
-  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+  const bool full = !full_screen_;
+  if (full) windowed_ = Layout();
+  full_screen_ = full;
+  if (HasWindowManager(window_)) {
+    SDL_SetWindowFullscreen(window_, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  } else if (full) {
+    SDL_Rect bounds{0, 0, 0, 0};
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds) == 0) {
+      SDL_SetWindowBordered(window_, SDL_FALSE);
+      SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+      SDL_SetWindowSize(window_, bounds.w, bounds.h);
+    }
+  } else {
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    SDL_SetWindowSize(window_, windowed_.width, windowed_.height);
+    SDL_SetWindowPosition(window_, windowed_.x.value_or(SDL_WINDOWPOS_CENTERED),
+                          windowed_.y.value_or(SDL_WINDOWPOS_CENTERED));
+  }
+  SDL_ShowCursor(full ? SDL_DISABLE : SDL_ENABLE);
+}
+
+WindowLayout SdlWindow::Layout() {
+  if (!full_screen_) {
+    SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    windowed_.x = x;
+    windowed_.y = y;
+  }
+  WindowLayout layout = windowed_;
+  layout.full_screen = full_screen_;
+  layout.scaling = scaling_;
+  return layout;
 }
 
 double SdlWindow::RefreshInterval() const {

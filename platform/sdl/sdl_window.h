@@ -1,5 +1,5 @@
 // The window that shows the emulated screen: 320x200 stretched to 4:3 as on a CRT,
-// letterboxed, nearest-neighbour, in a window or full screen.
+// letterboxed, scaled sharp, nearest or by whole pixels, in a window or full screen.
 #pragma once
 
 #include <SDL.h>
@@ -7,17 +7,30 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/kit/frame_image.h"
+#include "platform/sdl/letterbox.h"
+#include "platform/sdl/picture_scaler.h"
 
 namespace qm {
+
+// Where and how the window stands; what the player leaves is what the next game opens.
+struct WindowLayout {
+  int width = 0;  // the picture's area; 0: the largest whole multiple that fits
+  int height = 0;
+  std::optional<int> x;  // nothing: in the middle of the display
+  std::optional<int> y;
+  bool full_screen = false;
+  ScalingMode scaling = ScalingMode::kSharp;
+};
 
 class SdlWindow {
  public:
   // Nothing, with the reason in `error`, when the window cannot be made.
-  static std::unique_ptr<SdlWindow> Open(std::string* error);
+  static std::unique_ptr<SdlWindow> Open(const WindowLayout& layout, std::string* error);
   ~SdlWindow();
   SdlWindow(const SdlWindow&) = delete;
   SdlWindow& operator=(const SdlWindow&) = delete;
@@ -26,6 +39,8 @@ class SdlWindow {
   // The next Show draws everything: the window was uncovered, resized or changed.
   void Invalidate() { surface_ = nullptr; }
   void ToggleFullScreen();
+  // Where the window stands now: its size and place out of full screen.
+  WindowLayout Layout();
   // The display's refresh period: the screen is never shown more often.
   double RefreshInterval() const;
 
@@ -36,15 +51,25 @@ class SdlWindow {
   // Without one: the picture scaled into the window's own pixels.
   void ShowOnSurface(const FrameImage& image);
 
+  // Sharp scaling on the card: the picture drawn nearest into a whole multiple of itself,
+  // which the card then reduces smoothly. False when the card cannot.
+  bool PrepareSharpTexture(int width, int height);
+
+  ScalingMode scaling_ = ScalingMode::kSharp;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  SDL_Texture* sharp_texture_ = nullptr;  // the whole multiple, for sharp scaling
+  int sharp_width_ = 0;
+  int sharp_height_ = 0;
+  bool sharp_failed_ = false;
   SDL_Surface* surface_ = nullptr;  // the surface last drawn on, to see it change
   int surface_width_ = 0;
   int surface_height_ = 0;
-  std::vector<int> columns_;  // the screen column for each column of the scaled picture
-  FrameImage shown_;          // what the surface shows, so that only changed rows are drawn
+  PictureScaler scaler_;
   std::vector<SDL_Rect> rects_;
+  bool full_screen_ = false;
+  WindowLayout windowed_;  // the size and place out of full screen, kept as it moves
 };
 
 }  // namespace qm

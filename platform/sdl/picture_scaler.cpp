@@ -1,0 +1,77 @@
+// Two passes, as a graphics card would: each game row that changed is scaled across once
+// into its own row of screen pixels, then every screen row is a copy of one of those or
+// a blend of two neighbours.
+#include "platform/sdl/picture_scaler.h"
+
+#include <cstring>
+
+namespace qm {
+
+uint32_t Blend(uint32_t a, uint32_t b, uint32_t weight) {
+  constexpr uint32_t kEveryOther = 0x00FF00FF;
+  const uint32_t keep = 256 - weight;
+  const uint32_t low =
+      (((a & kEveryOther) * keep + (b & kEveryOther) * weight) >> 8) & kEveryOther;
+  const uint32_t high =
+      ((((a >> 8) & kEveryOther) * keep + ((b >> 8) & kEveryOther) * weight) >> 8) &
+      kEveryOther;
+  return low | high << 8;
+}
+
+void PictureScaler::Configure(ScalingMode mode, int width, int height) {
+  columns_ = ScaleTaps(mode, kScreenWidth, width);
+  rows_ = ScaleTaps(mode, kScreenHeight, height);
+  scaled_.assign(static_cast<size_t>(kScreenHeight) * columns_.size(), 0);
+  drawn_ = false;
+}
+
+const std::vector<PictureScaler::Rows>& PictureScaler::Draw(
+    const FrameImage& image, const std::array<uint32_t, 256>& colours, uint32_t* out,
+    int pitch, bool whole) {
+  whole = whole || !drawn_ || colours != shown_colours_;
+  const size_t width = columns_.size();
+  for (int g = 0; g < kScreenHeight; ++g) {
+    const uint8_t* from = &image.pixels[static_cast<size_t>(g) * kScreenWidth];
+    bool& changed = changed_[static_cast<size_t>(g)];
+    changed = whole || std::memcmp(from, &shown_.pixels[static_cast<size_t>(g) * kScreenWidth],
+                                   kScreenWidth) != 0;
+    if (!changed) continue;
+    uint32_t* row = &scaled_[static_cast<size_t>(g) * width];
+    for (size_t x = 0; x < width; ++x) {
+      const Tap& tap = columns_[x];
+      row[x] = tap.weight == 0
+                   ? colours[from[tap.first]]
+                   : Blend(colours[from[tap.first]], colours[from[tap.second]],
+                           static_cast<uint32_t>(tap.weight));
+    }
+  }
+  drawn_rows_.clear();
+  for (size_t y = 0; y < rows_.size(); ++y) {
+    const Tap& tap = rows_[y];
+    if (!changed_[static_cast<size_t>(tap.first)] &&
+        !changed_[static_cast<size_t>(tap.second)]) {
+      continue;
+    }
+    uint32_t* row = out + static_cast<ptrdiff_t>(y) * pitch;
+    const uint32_t* first = &scaled_[static_cast<size_t>(tap.first) * width];
+    if (tap.weight == 0) {
+      std::memcpy(row, first, width * sizeof(uint32_t));
+    } else {
+      const uint32_t* second = &scaled_[static_cast<size_t>(tap.second) * width];
+      const auto weight = static_cast<uint32_t>(tap.weight);
+      for (size_t x = 0; x < width; ++x) row[x] = Blend(first[x], second[x], weight);
+    }
+    const int at = static_cast<int>(y);
+    if (!drawn_rows_.empty() && drawn_rows_.back().end == at) {
+      ++drawn_rows_.back().end;
+    } else {
+      drawn_rows_.push_back({at, at + 1});
+    }
+  }
+  shown_ = image;
+  shown_colours_ = colours;
+  drawn_ = true;
+  return drawn_rows_;
+}
+
+}  // namespace qm

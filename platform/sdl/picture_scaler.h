@@ -1,0 +1,48 @@
+// The picture scaled by the CPU into 32-bit pixels of any size, nearest or sharp, for a
+// window without a graphics card; only the rows that changed are drawn again.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/kit/frame_image.h"
+#include "platform/sdl/letterbox.h"
+
+namespace qm {
+
+class PictureScaler {
+ public:
+  // A run of screen rows, from `first` to before `end`.
+  struct Rows {
+    int first = 0;
+    int end = 0;
+  };
+
+  // The picture becomes `width` x `height` pixels; the next Draw draws them all.
+  void Configure(ScalingMode mode, int width, int height);
+  int Width() const { return static_cast<int>(columns_.size()); }
+  int Height() const { return static_cast<int>(rows_.size()); }
+
+  // Draws `image` in `colours` (one 32-bit pixel for each palette index, 8 bits to a
+  // channel) into `out`, `pitch` pixels to a row: all of it when `whole`, else only the
+  // rows whose game rows changed since the last Draw. Gives the rows it drew.
+  const std::vector<Rows>& Draw(const FrameImage& image,
+                                const std::array<uint32_t, 256>& colours, uint32_t* out,
+                                int pitch, bool whole);
+
+ private:
+  std::vector<Tap> columns_;
+  std::vector<Tap> rows_;
+  std::vector<uint32_t> scaled_;  // each game row scaled across, Width() pixels each
+  std::array<bool, kScreenHeight> changed_{};
+  FrameImage shown_;
+  std::array<uint32_t, 256> shown_colours_{};
+  bool drawn_ = false;
+  std::vector<Rows> drawn_rows_;
+};
+
+// `b` weighing `weight` 256ths against `a`, each 8-bit channel alike.
+uint32_t Blend(uint32_t a, uint32_t b, uint32_t weight);
+
+}  // namespace qm

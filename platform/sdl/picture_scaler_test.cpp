@@ -1,0 +1,88 @@
+// The CPU's scaling as the window shows it: a game row becomes its share of screen rows
+// with at most one blended row at each edge, and only changed rows are drawn again.
+#include "platform/sdl/picture_scaler.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+namespace qm {
+namespace {
+
+constexpr uint32_t kWhite = 0x00FFFFFF;
+
+std::array<uint32_t, 256> Colours() {
+  std::array<uint32_t, 256> colours{};
+  colours[15] = kWhite;
+  return colours;
+}
+
+struct Output {
+  int width, height;
+  std::vector<uint32_t> pixels;
+  Output(int w, int h) : width(w), height(h), pixels(static_cast<size_t>(w) * h, 1) {}
+  uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+TEST(PictureScalerTest, BlendsEachChannelByWeight) {
+  EXPECT_EQ(Blend(0x11223344, 0xFFFFFFFF, 0), 0x11223344u);
+  EXPECT_EQ(Blend(0, 0xFFFFFFFF, 128), 0x7F7F7F7Fu);
+  EXPECT_EQ(Blend(0xFF000000, 0x000000FF, 64), 0xBF00003Fu);
+}
+
+TEST(PictureScalerTest, AGameRowIsItsShareOfScreenRowsWithSoftEdges) {
+  FrameImage image;
+  for (int x = 0; x < kScreenWidth; ++x) image.pixels[100 * kScreenWidth + x] = 15;
+  // 720 rows for 200: 3.6 each. Sharp gives every row the same weight, nearest 3 or 4.
+  for (const ScalingMode mode : {ScalingMode::kSharp, ScalingMode::kNearest}) {
+    PictureScaler scaler;
+    scaler.Configure(mode, 960, 720);
+    Output out(960, 720);
+    scaler.Draw(image, Colours(), out.pixels.data(), out.width, true);
+    int white = 0, grey = 0;
+    double weight = 0;
+    for (int y = 0; y < out.height; ++y) {
+      const uint32_t p = out.At(480, y);
+      EXPECT_EQ(p, out.At(0, y));
+      const uint32_t level = p & 0xFF;
+      EXPECT_EQ(p, level * 0x010101u) << y;
+      white += level == 0xFF;
+      grey += level != 0 && level != 0xFF;
+      weight += level / 255.0;
+    }
+    if (mode == ScalingMode::kSharp) {
+      EXPECT_LE(grey, 2);
+      EXPECT_NEAR(weight, 3.6, 0.1);
+    } else {
+      EXPECT_EQ(grey, 0);
+      EXPECT_TRUE(white == 3 || white == 4) << white;
+    }
+  }
+}
+
+TEST(PictureScalerTest, DrawsOnlyTheRowsThatChanged) {
+  PictureScaler scaler;
+  scaler.Configure(ScalingMode::kSharp, 1000, 750);
+  Output out(1000, 750);
+  FrameImage image;
+  const auto& all = scaler.Draw(image, Colours(), out.pixels.data(), out.width, false);
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].first, 0);
+  EXPECT_EQ(all[0].end, 750);
+  EXPECT_TRUE(scaler.Draw(image, Colours(), out.pixels.data(), out.width, false).empty());
+
+  image.pixels[50 * kScreenWidth + 7] = 15;
+  const auto& some = scaler.Draw(image, Colours(), out.pixels.data(), out.width, false);
+  ASSERT_EQ(some.size(), 1u);
+  // Game row 50 stands at 187.5 to 191.25 of 750: its rows and the blended edges.
+  EXPECT_GE(some[0].first, 186);
+  EXPECT_LE(some[0].end, 193);
+  for (int y = some[0].first; y < some[0].end; ++y) EXPECT_NE(out.At(23, y), 1u) << y;
+  int lit = 0;
+  for (int y = 0; y < out.height; ++y) lit += out.At(23, y) != 0;
+  EXPECT_GE(lit, 3);
+  EXPECT_LE(lit, 5);
+}
+
+}  // namespace
+}  // namespace qm
