@@ -12,34 +12,22 @@
 
 #include "platform/font.h"
 #include "platform/kit/frame_image.h"
-#include "platform/headless/headless_host.h"
 #include "platform/palette.h"
+#include "tests/support/test_pc.h"
+#include "tests/support/tone_schedule.h"
 
 namespace qm {
 namespace {
 
-// One pause: PlayTone(0, 1) is 22 steps, 33 timer periods.
-constexpr double kTick = 33 / kTimerHz;
-
-struct Pc {
-  explicit Pc(std::vector<ScriptedKey> keys = {}) : host(Options(std::move(keys))), pc(host) {}
+// The menus' PC, with the keys of a test and a minute to run.
+struct Pc : TestPc {
+  explicit Pc(std::vector<ScriptedKey> keys = {}) : TestPc(Options(std::move(keys))) {}
   static HeadlessOptions Options(std::vector<ScriptedKey> keys) {
     HeadlessOptions options;
     options.keys = std::move(keys);
     options.until = 60;
     return options;
   }
-  const TextCell& Cell(int row, int column) const {
-    return pc.screen.TextCells()[(row - 1) * kTextColumns + column - 1];
-  }
-  std::string Text(int row, int column, int length) const {
-    std::string text;
-    for (int c = column; c < column + length; ++c) text += static_cast<char>(Cell(row, c).character);
-    return text;
-  }
-  bool RowBlank(int row) const { return Text(row, 1, kTextColumns) == std::string(40, ' '); }
-  HeadlessHost host;
-  Platform pc;
 };
 
 // The colours the menu lines draw, in print order, from a generator in its start state.
@@ -108,7 +96,7 @@ TEST(MainMenuTest, EntryZeroesTheGameAndDrawsTheWholeMenu) {
   }
   EXPECT_EQ(m.Text(5, 15, 15), std::string(kTitle) + " ");
   for (int c = 15; c <= 28; ++c) EXPECT_EQ(m.Cell(5, c).colour, 15) << "column " << c;
-  for (int row : {1, 2, 3, 4, 6, 7, 14}) EXPECT_TRUE(m.RowBlank(row)) << "row " << row;
+  for (int row : {1, 2, 3, 4, 6, 7, 14}) EXPECT_EQ(m.Row(row), "") << "row " << row;
 
   const std::vector<int> colours = MenuColours(6);
   for (size_t i = 0; i < kMenuLines.size(); ++i) {
@@ -133,10 +121,10 @@ TEST(MainMenuTest, TheTitleSlidesOneColumnATickAndTheLinesFollowATickApart) {
   // each later one a tick after the one before: print k is the newest within tick k - 1.
   std::vector<FrameImage> title(16), lines(5);
   for (int k = 2; k <= 15; ++k) {
-    m.host.ShotAt((k - 1.5) * kTick, [&, k](const FrameImage& f) { title[k] = f; });
+    m.host.ShotAt((k - 1.5) * kMenuPause, [&, k](const FrameImage& f) { title[k] = f; });
   }
   for (int j = 1; j <= 5; ++j) {
-    m.host.ShotAt((14.5 + j) * kTick, [&, j](const FrameImage& f) { lines[j - 1] = f; });
+    m.host.ShotAt((14.5 + j) * kMenuPause, [&, j](const FrameImage& f) { lines[j - 1] = f; });
   }
   GameState state;
   EXPECT_EQ(MainMenu(m.pc, state), Next::Help);
@@ -146,7 +134,7 @@ TEST(MainMenuTest, TheTitleSlidesOneColumnATickAndTheLinesFollowATickApart) {
   for (size_t k = 0; k < tones.size(); ++k) {
     EXPECT_EQ(tones[k].frequency, 0);
     EXPECT_EQ(tones[k].periods, 33u);
-    EXPECT_NEAR(tones[k].start, k * kTick, 1e-9) << "pause " << k + 1;
+    EXPECT_NEAR(tones[k].start, k * kMenuPause, 1e-9) << "pause " << k + 1;
   }
 
   // The newest print's "!" stands at column k + 13 and nothing yet at k + 14.
@@ -184,9 +172,9 @@ TEST(MainMenuTest, AKeyTypedWhileTheMenuDrawsIsTakenWhenTheDrawingEnds) {
   Pc m({{0.3, "1"}});
   GameState state;
   EXPECT_EQ(MainMenu(m.pc, state), Next::DifficultyMenu);
-  EXPECT_GE(m.host.Now(), 19 * kTick);
-  EXPECT_LT(m.host.Now(), 19 * kTick + 0.001);
-  EXPECT_TRUE(m.RowBlank(14)) << "the choice is not echoed";
+  EXPECT_GE(m.host.Now(), 19 * kMenuPause);
+  EXPECT_LT(m.host.Now(), 19 * kMenuPause + 0.001);
+  EXPECT_EQ(m.Row(14), "") << "the choice is not echoed";
 }
 
 TEST(MainMenuTest, KeysThatChooseNothingAreDroppedWithoutARedraw) {
@@ -215,14 +203,14 @@ TEST(MainMenuTest, KeysThatChooseNothingAreDroppedWithoutARedraw) {
 }
 
 TEST(DifficultyMenuTest, LevelsAppearATickApartAndAnEarlyThreeStartsLevelThree) {
-  Pc m({{0.3, "1"}, {21.5 * kTick, "3"}});
+  Pc m({{0.3, "1"}, {21.5 * kMenuPause, "3"}});
   GameState state;
   ASSERT_EQ(MainMenu(m.pc, state), Next::DifficultyMenu);
   const int colour = m.Cell(13, 1).colour;  // what the prompt of the main menu drew
 
   EXPECT_EQ(DifficultyMenu(m.pc, state), Next::Game);
-  EXPECT_GE(m.host.Now(), 24 * kTick);
-  EXPECT_LT(m.host.Now(), 24 * kTick + 0.001);
+  EXPECT_GE(m.host.Now(), 24 * kMenuPause);
+  EXPECT_LT(m.host.Now(), 24 * kMenuPause + 0.001);
   EXPECT_EQ(state.Settings.ThresholdStep, 500);
   EXPECT_EQ(state.Settings.ScoreRate, 3);
 
@@ -230,16 +218,16 @@ TEST(DifficultyMenuTest, LevelsAppearATickApartAndAnEarlyThreeStartsLevelThree) 
   ASSERT_EQ(tones.size(), 25u);
   for (size_t k = 20; k < tones.size(); ++k) {
     EXPECT_EQ(tones[k].periods, 33u);
-    EXPECT_NEAR(tones[k].start, k * kTick, 1e-9);
+    EXPECT_NEAR(tones[k].start, k * kMenuPause, 1e-9);
   }
-  EXPECT_TRUE(m.RowBlank(14));
+  EXPECT_EQ(m.Row(14), "");
   for (size_t i = 0; i < kLevelLines.size(); ++i) {
     const int row = 15 + static_cast<int>(i);
     const std::string& line = kLevelLines[i];
     EXPECT_EQ(m.Text(row, 1, 40), line + std::string(40 - line.size(), ' '));
     EXPECT_EQ(m.Cell(row, 1).colour, colour) << "row " << row;
   }
-  EXPECT_TRUE(m.RowBlank(21));
+  EXPECT_EQ(m.Row(21), "");
 }
 
 TEST(DifficultyMenuTest, OnlyOneToFiveChoose) {
@@ -256,7 +244,7 @@ TEST(DifficultyMenuTest, OnlyOneToFiveChoose) {
   EXPECT_GE(m.host.Now(), 4);
   EXPECT_EQ(state.Settings.ThresholdStep, 100);
   EXPECT_EQ(state.Settings.ScoreRate, 8);
-  EXPECT_TRUE(m.RowBlank(21));
+  EXPECT_EQ(m.Row(21), "");
 }
 
 TEST(DifficultyMenuTest, TheTable) {
@@ -292,7 +280,7 @@ TEST(DifficultyMenuTest, AnEarlierGamesLevelDoesNotCarryOver) {
 TEST(HelpTextTest, TheAnswerComesInTwoLinesATickApartAndOneKeyEndsIt) {
   Pc m({{0.3, "2"}, {3, "x"}, {3, "y"}});
   FrameImage before_pause, after_pause;
-  m.host.ShotAt(19.5 * kTick, [&](const FrameImage& f) { before_pause = f; });
+  m.host.ShotAt(19.5 * kMenuPause, [&](const FrameImage& f) { before_pause = f; });
   m.host.ShotAt(2, [&](const FrameImage& f) { after_pause = f; });
   GameState state;
   ASSERT_EQ(MainMenu(m.pc, state), Next::Help);
@@ -303,7 +291,7 @@ TEST(HelpTextTest, TheAnswerComesInTwoLinesATickApartAndOneKeyEndsIt) {
   EXPECT_EQ(m.pc.keyboard.Queued(), 1u);
   EXPECT_EQ(m.pc.keyboard.PollKey(), "y");
 
-  EXPECT_TRUE(m.RowBlank(14));
+  EXPECT_EQ(m.Row(14), "");
   EXPECT_EQ(m.Text(15, 1, 23), "That's what the readme ");
   EXPECT_EQ(m.Text(16, 1, 13), "is for dolt! ");
   EXPECT_EQ(m.Cell(15, 1).colour, colour);

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "platform/headless/headless_host.h"
+#include "tests/support/screen_contents.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tiny_picture.h"
+#include "tests/support/tone_schedule.h"
 
 namespace qm {
 namespace {
-
-constexpr double kTick = 33 / kTimerHz;
 
 class ProgramTest : public ::testing::Test {
  protected:
@@ -30,22 +30,6 @@ class ProgramTest : public ::testing::Test {
     options.until = until;
     return options;
   }
-  static std::string Row(const Platform& pc, int row) {
-    std::string text;
-    for (int c = 0; c < kTextColumns; ++c) {
-      text += static_cast<char>(pc.screen.TextCells()[(row - 1) * kTextColumns + c].character);
-    }
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-  }
-  // The starts of the menu's silent one-tick pauses, one run of 20 per menu drawn.
-  static std::vector<double> PauseStarts(const HeadlessHost& host) {
-    std::vector<double> starts;
-    for (const Tone& tone : host.Tones()) {
-      if (tone.frequency == 0 && tone.periods == 33) starts.push_back(tone.start);
-    }
-    return starts;
-  }
-
   TempDir dir_;
 };
 
@@ -66,7 +50,7 @@ TEST_F(ProgramTest, TheAwardScreenWaitsForAKeyAndTheMenuIsDrawnAfresh) {
   HeadlessHost host(Options({{0.1, " "}, {3, "3"}, {5, "x"}, {8, "4"}, {9, "x"}}));
   Platform pc(host);
   EXPECT_EQ(RunProgram(pc), 0);
-  const std::vector<double> pauses = PauseStarts(host);
+  const std::vector<double> pauses = MenuPauseStarts(host.Tones());
   ASSERT_EQ(pauses.size(), 40u);
   EXPECT_LT(pauses[19], 3);
   EXPECT_GE(pauses[20], 5) << "the menu came back before the key";
@@ -83,7 +67,7 @@ TEST_F(ProgramTest, AMisuseEndsInTheErrorReportAndStatusOne) {
   EXPECT_GE(host.Now(), 5) << "the report waits for its key";
   bool reported = false;
   for (int row = 1; row <= kTextRows; ++row) {
-    reported = reported || Row(pc, row) == "Hit any key to return to system";
+    reported = reported || RowOfCells(pc.screen, row) == "Hit any key to return to system";
   }
   EXPECT_TRUE(reported);
 }
@@ -100,12 +84,12 @@ TEST_F(ProgramTest, AfterAGameYesLeadsBackToTheMenuEntry) {
   Platform pc(host);
   EXPECT_THROW(RunProgram(pc), HeadlessTimeUp);
 
-  const std::vector<double> pauses = PauseStarts(host);
+  const std::vector<double> pauses = MenuPauseStarts(host.Tones());
   ASSERT_EQ(pauses.size(), 45u) << "two main menus and one difficulty menu";
-  EXPECT_GT(pauses[25], pauses[24] + 5 * kTick) << "the second menu waited for the game";
+  EXPECT_GT(pauses[25], pauses[24] + 5 * kMenuPause) << "the second menu waited for the game";
   EXPECT_EQ(pc.screen.Mode(), ScreenMode::Text);
-  EXPECT_EQ(Row(pc, 5), std::string(15, '\x10') + "Quillenmarsh!");
-  EXPECT_EQ(Row(pc, 13), "I want to do #");
+  EXPECT_EQ(RowOfCells(pc.screen, 5), std::string(15, '\x10') + "Quillenmarsh!");
+  EXPECT_EQ(RowOfCells(pc.screen, 13), "I want to do #");
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ TEST(GameOverTest, SequenceFromOhNoToTheClearedScreen) {
       ASSERT_TRUE(oh_no);
       EXPECT_EQ(ScreenText(*oh_no, 10, 14, 8), " OH NO! ");
       EXPECT_EQ(CellColour(*oh_no, 10, 15), c.colour);
-      EXPECT_EQ(At(*oh_no, 10, 132), kWhite) << "over the playfield as the game left it";
+      EXPECT_EQ(PixelAt(*oh_no, 10, 132), kWhite) << "over the playfield as the game left it";
     }
     ASSERT_TRUE(slid);
     EXPECT_EQ(ScreenText(*slid, 5, 1, 20), Marks(9) + "Game Over!" + " ");

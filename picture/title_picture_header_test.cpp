@@ -14,20 +14,13 @@
 #include "tests/support/picture_test_files.h"
 #include "picture/title_picture.h"
 #include "platform/headless/headless_host.h"
+#include "tests/support/screen_contents.h"
 #include "tests/support/temp_dir.h"
 
 namespace qm {
 namespace {
 
 using picture_test::FileBuilder;
-
-std::string TextRow(const Screen& screen, int row) {
-  std::string text;
-  for (int column = 0; column < kTextColumns; ++column) {
-    text += static_cast<char>(screen.TextCells()[(row - 1) * kTextColumns + column].character);
-  }
-  return text.substr(0, text.find_last_not_of(' ') + 1);
-}
 
 // The smallest file the reader takes: no colour table, one image descriptor, and a first
 // data sub-block whose size byte is 7.
@@ -80,7 +73,7 @@ TEST_P(PictureRefusalTest, PrintsItsMessageOnTheTextScreenAndEndsWithStatusOne) 
   EXPECT_EQ(status, 1);
   EXPECT_EQ(told, std::string(GetParam().message) + "\n");
   EXPECT_EQ(pc_.screen.Mode(), ScreenMode::Text);
-  EXPECT_EQ(TextRow(pc_.screen, 1), GetParam().message);
+  EXPECT_EQ(RowOfCells(pc_.screen, 1), GetParam().message);
   EXPECT_EQ(pc_.screen.CursorRow(), 2);
   EXPECT_FALSE(pc_.files.IsOpen(kPictureFileNumber));
 }
@@ -197,7 +190,7 @@ TEST_F(PictureHeaderTest, AsksForAMissingNameAndCompletesTheAnswer) {
   Put("TITLE.efx", SmallPicture(42));
   for (const char* key : {"T", "I", "T", "L", "E", "\r"}) pc_.keyboard.Type(key);
   EXPECT_EQ(ReadTitlePictureHeader(pc_, "").BackgroundIndex, 42);
-  EXPECT_EQ(TextRow(pc_.screen, 1), "efx file? TITLE");
+  EXPECT_EQ(RowOfCells(pc_.screen, 1), "efx file? TITLE");
 }
 
 TEST_F(PictureHeaderTest, AnEmptyAnswerEndsTheProgram) {
@@ -210,7 +203,7 @@ TEST_F(PictureHeaderTest, AnEmptyAnswerEndsTheProgram) {
     status = end.status;
   }
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(TextRow(pc_.screen, 1), "efx file?");
+  EXPECT_EQ(RowOfCells(pc_.screen, 1), "efx file?");
   EXPECT_FALSE(pc_.files.IsOpen(kPictureFileNumber));
 }
 

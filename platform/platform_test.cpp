@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/headless/headless_host.h"
+#include "tests/support/screen_contents.h"
 #include "tests/support/temp_dir.h"
 
 namespace qm {
@@ -20,14 +21,6 @@ HeadlessOptions Typing(std::vector<std::string> keys, double at = 1) {
   for (std::string& key : keys) options.keys.push_back({at, std::move(key)});
   options.until = 100;
   return options;
-}
-
-std::string Row(const Screen& screen, int row) {
-  std::string text;
-  for (int column = 0; column < kTextColumns; ++column) {
-    text += static_cast<char>(screen.TextCells()[(row - 1) * kTextColumns + column].character);
-  }
-  return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
 int EndStatus(const std::function<void()>& action) {
@@ -43,7 +36,7 @@ TEST(ReadLineTest, EchoesPrintableKeysAndBackspaceRemoves) {
   HeadlessHost host(Typing({"\b", "A", "n", "x", "\b", "\0K"s, "\t", "n", "\r", "z"}));
   Platform pc(host);
   EXPECT_EQ(ReadLine(pc, "Name"), "Ann");
-  EXPECT_EQ(Row(pc.screen, 1), "Name? Ann");
+  EXPECT_EQ(RowOfCells(pc.screen, 1), "Name? Ann");
   EXPECT_EQ(pc.screen.CursorRow(), 2);
   EXPECT_EQ(pc.screen.CursorColumn(), 1);
   EXPECT_EQ(pc.keyboard.PollKey(), "z");  // nothing read past Enter
@@ -54,8 +47,8 @@ TEST(ReadLineTest, BackspaceGoesBackOverTheStartOfALine) {
   Platform pc(host);
   const std::string prompt(37, 'p');  // the prompt and "? " end in column 39
   EXPECT_EQ(ReadLine(pc, prompt), "c");
-  EXPECT_EQ(Row(pc.screen, 1), prompt + "? c");
-  EXPECT_EQ(Row(pc.screen, 2), "");
+  EXPECT_EQ(RowOfCells(pc.screen, 1), prompt + "? c");
+  EXPECT_EQ(RowOfCells(pc.screen, 2), "");
   EXPECT_EQ(pc.screen.CursorRow(), 2);
   EXPECT_EQ(pc.screen.CursorColumn(), 1);
 }
@@ -92,9 +85,9 @@ TEST_F(ErrorReportTest, OnANewLineThenAKeyWaitAndStatusOne) {
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(EndStatus([&] { ShowErrorReport(pc, error_); }), 1);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Illegal function call in PlayTone\n");
-  EXPECT_EQ(Row(pc.screen, 1), "abcd");
-  EXPECT_EQ(Row(pc.screen, 2), "Illegal function call in PlayTone");
-  EXPECT_EQ(Row(pc.screen, 3), "Hit any key to return to system");
+  EXPECT_EQ(RowOfCells(pc.screen, 1), "abcd");
+  EXPECT_EQ(RowOfCells(pc.screen, 2), "Illegal function call in PlayTone");
+  EXPECT_EQ(RowOfCells(pc.screen, 3), "Hit any key to return to system");
   EXPECT_EQ(host.Now(), kKeyTime);
   EXPECT_EQ(pc.keyboard.Queued(), 0u);
   EXPECT_FALSE(pc.files.IsOpen(1));
@@ -107,8 +100,8 @@ TEST_F(ErrorReportTest, AtTheStartOfALineNoLineIsLeftEmpty) {
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(EndStatus([&] { ShowErrorReport(pc, {"Path not found", "OpenBinaryFile"}); }), 1);
   ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(Row(pc.screen, 1), "Path not found in OpenBinaryFile");
-  EXPECT_EQ(Row(pc.screen, 2), "Hit any key to return to system");
+  EXPECT_EQ(RowOfCells(pc.screen, 1), "Path not found in OpenBinaryFile");
+  EXPECT_EQ(RowOfCells(pc.screen, 2), "Hit any key to return to system");
 }
 
 TEST_F(ErrorReportTest, OnTheGraphicsScreenAtTheCursorInTheTextColour) {

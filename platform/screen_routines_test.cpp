@@ -7,31 +7,17 @@
 
 #include <string>
 
-#include "platform/headless/headless_host.h"
+#include "tests/support/test_pc.h"
 
 namespace qm {
 namespace {
 
-struct Pc {
-  explicit Pc(HeadlessOptions options = {}) : host(std::move(options)), pc(host) {}
-  HeadlessHost host;
-  Platform pc;
-};
-
-std::string RowText(const Platform& pc, int row, int column, int length) {
-  std::string text;
-  for (int c = column; c < column + length; ++c) {
-    text += static_cast<char>(pc.screen.TextCells()[(row - 1) * kTextColumns + c - 1].character);
-  }
-  return text;
-}
-
 TEST(PrintAtTest, PrintsAtRowAndColumnAndEndsTheLine) {
-  Pc m;
+  TestPc m;
   m.pc.screen.SetTextColour(3);
   PrintAt(m.pc, "SCORE", 5, 15);
-  EXPECT_EQ(RowText(m.pc, 5, 14, 7), " SCORE ");
-  EXPECT_EQ(m.pc.screen.TextCells()[4 * kTextColumns + 14].colour, 3);
+  EXPECT_EQ(m.Text(5, 14, 7), " SCORE ");
+  EXPECT_EQ(m.Cell(5, 15).colour, 3);
   EXPECT_EQ(m.pc.screen.CursorRow(), 6);
   EXPECT_EQ(m.pc.screen.CursorColumn(), 1);
 }
@@ -44,23 +30,22 @@ TEST(PrintAtTest, RoundsRowAndColumnHalfToEven) {
   for (const Case& c : {Case{2.5f, 3.5f, 2, 4}, Case{4.5f, 10.5f, 4, 10},
                         Case{5.5f, 39.5f, 6, 40}, Case{7.4f, 0.6f, 7, 1},
                         Case{8.6f, 1.49f, 9, 1}}) {
-    Pc m;
+    TestPc m;
     PrintAt(m.pc, "#", c.row, c.column);
-    const auto& cells = m.pc.screen.TextCells();
-    EXPECT_EQ(cells[(c.want_row - 1) * kTextColumns + c.want_column - 1].character, '#')
+    EXPECT_EQ(m.Cell(c.want_row, c.want_column).character, '#')
         << "row " << c.row << " column " << c.column;
   }
 }
 
 TEST(PrintAtTest, AColumnThatRoundsOffTheScreenIsRefused) {
   // 0.5 goes to the even 0 and 25.5 to 26, neither of them on the screen.
-  Pc m;
+  TestPc m;
   EXPECT_THROW(PrintAt(m.pc, "x", 3, 0.5f), PlatformError);
   EXPECT_THROW(PrintAt(m.pc, "x", 25.5f, 1), PlatformError);
 }
 
 TEST(WaitKeyTest, AKeyAlreadyWaitingEndsItAndOnlyThatKeyGoes) {
-  Pc m;
+  TestPc m;
   m.pc.keyboard.Type("a");
   m.pc.keyboard.Type(key::Extended(key::kLeft));
   const double before = m.host.Now();
@@ -73,7 +58,7 @@ TEST(WaitKeyTest, WaitsForAKeyStillToCome) {
   HeadlessOptions options;
   options.keys = {{2.5, "q"}, {2.5, "r"}};
   options.until = 10;
-  Pc m(options);
+  TestPc m(options);
   WaitKey(m.pc);
   EXPECT_GE(m.host.Now(), 2.5);
   EXPECT_LT(m.host.Now(), 2.6);
@@ -84,7 +69,7 @@ TEST(WaitKeyTest, WaitsForAKeyStillToCome) {
 TEST(WaitKeyTest, WithNoKeyItWaitsOnUntilTheRunEnds) {
   HeadlessOptions options;
   options.until = 10;
-  Pc m(options);
+  TestPc m(options);
   EXPECT_THROW(WaitKey(m.pc), HeadlessTimeUp);
 }
 

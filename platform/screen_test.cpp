@@ -9,31 +9,10 @@
 
 #include "platform/errors.h"
 #include "platform/font.h"
+#include "tests/support/screen_contents.h"
 
 namespace qm {
 namespace {
-
-std::string RowText(const Screen& screen, int row) {
-  std::string text;
-  for (int c = 0; c < kTextColumns; ++c) {
-    text += static_cast<char>(screen.TextCells()[(row - 1) * kTextColumns + c].character);
-  }
-  return text;
-}
-
-const TextCell& Cell(const Screen& screen, int row, int column) {
-  return screen.TextCells()[(row - 1) * kTextColumns + column - 1];
-}
-
-int Pixel(const Screen& screen, int x, int y) {
-  return screen.FrameBuffer()[y * kScreenWidth + x];
-}
-
-// The row as it stands, padded with blanks to the full 40 columns.
-std::string Padded(std::string text) {
-  text.resize(kTextColumns, ' ');
-  return text;
-}
 
 void ExpectIllegal(const std::function<void()>& call, const std::string& place) {
   try {
@@ -63,7 +42,7 @@ TEST(RoundHalfEvenTest, HalvesGoToTheEvenNeighbour) {
 
 TEST_F(GraphicsScreen, CoordinatesAndColoursAreRoundedHalfToEven) {
   screen.SetPixel(2.5f, 3.5f, 6.5f);  // lands on (2, 4) in colour 6
-  EXPECT_EQ(Pixel(screen, 2, 4), 6);
+  EXPECT_EQ(PixelAt(screen.FrameBuffer(), 2, 4), 6);
   EXPECT_EQ(screen.ReadPixel(1.5f, 4.5f), 6);  // (2, 4) again
   EXPECT_EQ(screen.ReadPixel(3.5f, 4), 0);      // (4, 4)
   EXPECT_EQ(screen.ReadPixel(2.4f, 3.6f), 6);
@@ -114,8 +93,8 @@ TEST(ScreenTest, ChangingModeClearsAndRestoresTheDefaults) {
   screen.SetScreenMode(ScreenMode::Text);
   EXPECT_EQ(screen.TextColour(), 7);
   EXPECT_EQ(screen.TextBackground(), 0);
-  EXPECT_EQ(RowText(screen, 1), Padded(""));
-  EXPECT_EQ(Cell(screen, 1, 1).background, 0);
+  EXPECT_EQ(RowOfCells(screen, 1), "");
+  EXPECT_EQ(CellAt(screen, 1, 1).background, 0);
 
   screen.SetScreenMode(ScreenMode::Graphics);
   EXPECT_EQ(screen.ReadPixel(5, 5), 0);
@@ -271,7 +250,7 @@ TEST_F(GraphicsScreen, PixelsKeepTheLowEightBitsAndIgnoreTheOffScreen) {
   screen.StoreFrameByte(64000, 79);
   EXPECT_EQ(screen.ReadPixel(319, 199), 77);
   EXPECT_EQ(screen.ReadPixel(4, 3), 78);
-  EXPECT_EQ(Pixel(screen, 0, 0), 0);
+  EXPECT_EQ(PixelAt(screen.FrameBuffer(), 0, 0), 0);
 }
 
 TEST_F(GraphicsScreen, LinesIncludeBothEndsAndStayOnTheScreen) {
@@ -374,21 +353,21 @@ TEST(PrintTextTest, TextThatDoesNotFitStartsOnTheNextLine) {
   Screen screen;
   screen.MoveCursor(3, 35);
   screen.PrintText("SCORE");
-  EXPECT_EQ(RowText(screen, 3).substr(34), "SCORE ");
+  EXPECT_EQ(CellsText(screen, 3, 35, 6), "SCORE ");
   EXPECT_EQ(screen.CursorRow(), 4);
   EXPECT_EQ(screen.CursorColumn(), 1);
 
   screen.MoveCursor(4, 35);
   screen.PrintText(" 100000");
-  EXPECT_EQ(RowText(screen, 4), Padded(""));
-  EXPECT_EQ(RowText(screen, 5), Padded(" 100000"));
+  EXPECT_EQ(RowOfCells(screen, 4), "");
+  EXPECT_EQ(RowOfCells(screen, 5), " 100000");
   EXPECT_EQ(screen.CursorRow(), 6);
   EXPECT_EQ(screen.CursorColumn(), 1);
 
   // Six characters fill columns 35 to 40 exactly and leave no empty row behind them.
   screen.MoveCursor(4, 35);
   screen.PrintText(" 99999");
-  EXPECT_EQ(RowText(screen, 4).substr(34), " 99999");
+  EXPECT_EQ(CellsText(screen, 4, 35, 6), " 99999");
   EXPECT_EQ(screen.CursorRow(), 5);
   EXPECT_EQ(screen.CursorColumn(), 1);
 }
@@ -398,8 +377,8 @@ TEST(PrintTextTest, LongTextWrapsAtColumnFortyAndTheEmptyTextEndsTheLine) {
   const std::string fifty = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWX";
   screen.MoveCursor(2, 1);
   screen.PrintText(fifty);
-  EXPECT_EQ(RowText(screen, 2), fifty.substr(0, 40));
-  EXPECT_EQ(RowText(screen, 3), Padded(fifty.substr(40)));
+  EXPECT_EQ(RowOfCells(screen, 2), fifty.substr(0, 40));
+  EXPECT_EQ(RowOfCells(screen, 3), fifty.substr(40));
   EXPECT_EQ(screen.CursorRow(), 4);
   EXPECT_EQ(screen.CursorColumn(), 1);
 
@@ -411,8 +390,8 @@ TEST(PrintTextTest, LongTextWrapsAtColumnFortyAndTheEmptyTextEndsTheLine) {
   // A long text from the middle of a row starts on the next one, then wraps.
   screen.MoveCursor(12, 5);
   screen.PrintText(fifty);
-  EXPECT_EQ(RowText(screen, 12), Padded(""));
-  EXPECT_EQ(RowText(screen, 13), fifty.substr(0, 40));
+  EXPECT_EQ(RowOfCells(screen, 12), "");
+  EXPECT_EQ(RowOfCells(screen, 13), fifty.substr(0, 40));
   EXPECT_EQ(screen.CursorRow(), 15);
 }
 
@@ -424,10 +403,10 @@ TEST(PrintTextTest, WriteTextLeavesTheCursorAfterTheText) {
   screen.WriteText("Name? ");
   EXPECT_EQ(screen.CursorRow(), 8);
   EXPECT_EQ(screen.CursorColumn(), 9);
-  EXPECT_EQ(Cell(screen, 8, 3).character, 'N');
-  EXPECT_EQ(Cell(screen, 8, 3).colour, 20);
-  EXPECT_EQ(Cell(screen, 8, 3).background, 12);
-  EXPECT_EQ(Cell(screen, 8, 9).background, 0);
+  EXPECT_EQ(CellAt(screen, 8, 3).character, 'N');
+  EXPECT_EQ(CellAt(screen, 8, 3).colour, 20);
+  EXPECT_EQ(CellAt(screen, 8, 3).background, 12);
+  EXPECT_EQ(CellAt(screen, 8, 9).background, 0);
 }
 
 TEST(PrintTextTest, EndingRowTwentyFourScrollsTheTopTwentyFourRows) {
@@ -439,26 +418,26 @@ TEST(PrintTextTest, EndingRowTwentyFourScrollsTheTopTwentyFourRows) {
   screen.SetTextBackground(12);
   screen.MoveCursor(24, 10);
   screen.PrintText("end");
-  EXPECT_EQ(RowText(screen, 1), Padded("row 2"));
-  EXPECT_EQ(RowText(screen, 22), Padded("row 23"));
-  EXPECT_EQ(RowText(screen, 23), Padded("row 24   end"));
-  EXPECT_EQ(RowText(screen, 24), Padded(""));
-  EXPECT_EQ(Cell(screen, 24, 1).background, 12);  // blank in the current colours
-  EXPECT_EQ(RowText(screen, 25), Padded("row 25"));
+  EXPECT_EQ(RowOfCells(screen, 1), "row 2");
+  EXPECT_EQ(RowOfCells(screen, 22), "row 23");
+  EXPECT_EQ(RowOfCells(screen, 23), "row 24   end");
+  EXPECT_EQ(RowOfCells(screen, 24), "");
+  EXPECT_EQ(CellAt(screen, 24, 1).background, 12);  // blank in the current colours
+  EXPECT_EQ(RowOfCells(screen, 25), "row 25");
   EXPECT_EQ(screen.CursorRow(), 24);
   EXPECT_EQ(screen.CursorColumn(), 1);
 
   // Row 25 itself stays put; ending it scrolls the rows above and leaves the cursor on 24.
   screen.MoveCursor(25, 8);
   screen.PrintText("!");
-  EXPECT_EQ(RowText(screen, 25), Padded("row 25 !"));
-  EXPECT_EQ(RowText(screen, 1), Padded("row 3"));
+  EXPECT_EQ(RowOfCells(screen, 25), "row 25 !");
+  EXPECT_EQ(RowOfCells(screen, 1), "row 3");
   EXPECT_EQ(screen.CursorRow(), 24);
 
   // Wrapping past row 24 scrolls too.
   screen.MoveCursor(24, 38);
   screen.WriteText("xyz");
-  EXPECT_EQ(RowText(screen, 23).substr(37), "xyz");
+  EXPECT_EQ(CellsText(screen, 23, 38, 3), "xyz");
   EXPECT_EQ(screen.CursorRow(), 24);
   EXPECT_EQ(screen.CursorColumn(), 1);
 }

@@ -8,8 +8,7 @@
 #include <limits>
 #include <vector>
 
-#include "platform/headless/headless_host.h"
-#include "platform/platform.h"
+#include "tests/support/test_pc.h"
 
 namespace qm {
 namespace {
@@ -26,28 +25,23 @@ std::ostream& operator<<(std::ostream& out, const Part& part) {
   return out << "{" << part.frequency << " Hz, " << part.periods << "}";
 }
 
-class SpeakerTest : public ::testing::Test {
+std::vector<Part> Parts(const HeadlessHost& host) {
+  std::vector<Part> parts;
+  for (const Tone& tone : host.Tones()) parts.push_back({tone.frequency, tone.periods});
+  return parts;
+}
+
+class SpeakerTest : public ::testing::Test, public TestPc {
  protected:
-  SpeakerTest() : host_(HeadlessOptions{}), pc_(host_) {}
-
-  std::vector<Part> Parts() const {
-    std::vector<Part> parts;
-    for (const Tone& tone : host_.Tones()) parts.push_back({tone.frequency, tone.periods});
-    return parts;
-  }
-
   // Every tone starts where the one before ended and lasts its periods exactly.
   void ExpectBackToBack(double from) const {
     double at = from;
-    for (const Tone& tone : host_.Tones()) {
+    for (const Tone& tone : host.Tones()) {
       EXPECT_DOUBLE_EQ(tone.start, at);
       EXPECT_NEAR(tone.end - tone.start, tone.periods * kPeriod, 1e-12);
       at = tone.end;
     }
   }
-
-  HeadlessHost host_;
-  Platform pc_;
 };
 
 TEST_F(SpeakerTest, ToneLengthsInTimerPeriods) {
@@ -58,54 +52,53 @@ TEST_F(SpeakerTest, ToneLengthsInTimerPeriods) {
       {1, 33}, {0.4998843f, 16}, {0.2f, 6}, {0.05f, 1}, {2, 66}, {65535, 65535},
   };
   for (const auto& c : cases) {
-    HeadlessHost host{HeadlessOptions{}};
-    Platform pc(host);
-    pc.speaker.PlayTone(440, c.ticks);
-    ASSERT_EQ(host.Tones().size(), 1u) << c.ticks;
-    EXPECT_EQ(host.Tones()[0].periods, c.periods) << c.ticks;
-    EXPECT_EQ(host.Tones()[0].frequency, 440);
+    TestPc fresh;
+    fresh.pc.speaker.PlayTone(440, c.ticks);
+    ASSERT_EQ(fresh.host.Tones().size(), 1u) << c.ticks;
+    EXPECT_EQ(fresh.host.Tones()[0].periods, c.periods) << c.ticks;
+    EXPECT_EQ(fresh.host.Tones()[0].frequency, 440);
   }
-  pc_.speaker.PlayTone(0, 1);
-  EXPECT_NEAR(host_.Tones()[0].end - host_.Tones()[0].start, 0.0566, 0.0001);
+  pc.speaker.PlayTone(0, 1);
+  EXPECT_NEAR(host.Tones()[0].end - host.Tones()[0].start, 0.0566, 0.0001);
 }
 
 TEST_F(SpeakerTest, TooShortToCountPlaysNothingAndDoesNotWait) {
-  pc_.speaker.PlayTone(0, 1);
-  pc_.speaker.PlayTone(440, 0.02f);  // 22 * 0.02 rounds to 0
-  EXPECT_EQ(host_.Tones().size(), 1u);
-  EXPECT_EQ(host_.Now(), 0);
+  pc.speaker.PlayTone(0, 1);
+  pc.speaker.PlayTone(440, 0.02f);  // 22 * 0.02 rounds to 0
+  EXPECT_EQ(host.Tones().size(), 1u);
+  EXPECT_EQ(host.Now(), 0);
 }
 
 TEST_F(SpeakerTest, EachToneWaitsForTheOneBeforeAndStartsAtItsEnd) {
-  pc_.speaker.PlayTone(0, 1);
-  EXPECT_EQ(host_.Now(), 0);  // returns while the tone plays
-  pc_.speaker.PlayTone(500, 0.2f);
-  pc_.speaker.PlayTone(0, 1);
-  ASSERT_EQ(host_.Tones().size(), 3u);
+  pc.speaker.PlayTone(0, 1);
+  EXPECT_EQ(host.Now(), 0);  // returns while the tone plays
+  pc.speaker.PlayTone(500, 0.2f);
+  pc.speaker.PlayTone(0, 1);
+  ASSERT_EQ(host.Tones().size(), 3u);
   ExpectBackToBack(0);
-  EXPECT_DOUBLE_EQ(host_.Now(), host_.Tones()[1].end);
-  EXPECT_DOUBLE_EQ(pc_.speaker.ScheduleEnd(), host_.Tones()[2].end);
-  EXPECT_EQ(pc_.speaker.ToneCount(), 3u);
+  EXPECT_DOUBLE_EQ(host.Now(), host.Tones()[1].end);
+  EXPECT_DOUBLE_EQ(pc.speaker.ScheduleEnd(), host.Tones()[2].end);
+  EXPECT_EQ(pc.speaker.ToneCount(), 3u);
 }
 
 TEST_F(SpeakerTest, AToneAfterTheScheduleRanOutStartsNow) {
-  pc_.speaker.PlayTone(0, 1);
-  host_.WaitUntil(1);
-  pc_.speaker.PlayTone(0, 1);
-  EXPECT_DOUBLE_EQ(host_.Tones()[1].start, 1);
+  pc.speaker.PlayTone(0, 1);
+  host.WaitUntil(1);
+  pc.speaker.PlayTone(0, 1);
+  EXPECT_DOUBLE_EQ(host.Tones()[1].start, 1);
 }
 
 TEST_F(SpeakerTest, LengthZeroCutsTheScheduleNow) {
-  pc_.speaker.PlayTone(440, 100);
-  pc_.speaker.PlayTone(0, 1);  // waits for the long tone
-  const double now = host_.Now();
-  pc_.speaker.PlayTone(0, 0);
-  ASSERT_EQ(host_.Stops().size(), 1u);
-  EXPECT_DOUBLE_EQ(host_.Stops()[0], now);
-  EXPECT_DOUBLE_EQ(pc_.speaker.ScheduleEnd(), now);
-  pc_.speaker.PlayTone(440, 1);
-  EXPECT_DOUBLE_EQ(host_.Tones().back().start, now);
-  EXPECT_DOUBLE_EQ(host_.Now(), now);
+  pc.speaker.PlayTone(440, 100);
+  pc.speaker.PlayTone(0, 1);  // waits for the long tone
+  const double now = host.Now();
+  pc.speaker.PlayTone(0, 0);
+  ASSERT_EQ(host.Stops().size(), 1u);
+  EXPECT_DOUBLE_EQ(host.Stops()[0], now);
+  EXPECT_DOUBLE_EQ(pc.speaker.ScheduleEnd(), now);
+  pc.speaker.PlayTone(440, 1);
+  EXPECT_DOUBLE_EQ(host.Tones().back().start, now);
+  EXPECT_DOUBLE_EQ(host.Now(), now);
 }
 
 TEST_F(SpeakerTest, RefusesWhatThePcCannotPlay) {
@@ -119,44 +112,44 @@ TEST_F(SpeakerTest, RefusesWhatThePcCannotPlay) {
   };
   for (const auto& c : refused) {
     try {
-      pc_.speaker.PlayTone(c.frequency, c.ticks);
+      pc.speaker.PlayTone(c.frequency, c.ticks);
       ADD_FAILURE() << c.frequency << " Hz, " << c.ticks << " ticks played";
     } catch (const PlatformError& error) {
       EXPECT_EQ(error.message, "Illegal function call");
       EXPECT_EQ(error.place, "PlayTone");
     }
   }
-  EXPECT_TRUE(host_.Tones().empty());
-  for (float frequency : {0.0f, 37.0f, 36.6f, 32767.0f}) pc_.speaker.PlayTone(frequency, 0.05f);
-  pc_.speaker.PlayTone(0, 65535.4f);
-  EXPECT_EQ(Parts(), (std::vector<Part>{{0, 1}, {37, 1}, {37, 1}, {32767, 1}, {0, 65535}}));
+  EXPECT_TRUE(host.Tones().empty());
+  for (float frequency : {0.0f, 37.0f, 36.6f, 32767.0f}) pc.speaker.PlayTone(frequency, 0.05f);
+  pc.speaker.PlayTone(0, 65535.4f);
+  EXPECT_EQ(Parts(host), (std::vector<Part>{{0, 1}, {37, 1}, {37, 1}, {32767, 1}, {0, 65535}}));
 }
 
 TEST_F(SpeakerTest, GameOverTuneInTheForeground) {
-  pc_.speaker.PlayTone(0, 1);
-  const double start = host_.Tones()[0].end;
-  pc_.speaker.PlayTune("L18 MF O2 G# G G- D# D D-");
+  pc.speaker.PlayTone(0, 1);
+  const double start = host.Tones()[0].end;
+  pc.speaker.PlayTune("L18 MF O2 G# G G- D# D D-");
   std::vector<Part> expected = {{0, 33}};
   for (int frequency : {415, 392, 370, 311, 294, 277}) {
     expected.push_back({frequency, 57});
     expected.push_back({0, 7});
   }
-  EXPECT_EQ(Parts(), expected);
+  EXPECT_EQ(Parts(host), expected);
   ExpectBackToBack(0);
-  EXPECT_DOUBLE_EQ(host_.Now(), start + 6 * 64 * kPeriod);
+  EXPECT_DOUBLE_EQ(host.Now(), start + 6 * 64 * kPeriod);
 }
 
 TEST_F(SpeakerTest, BackgroundTuneReturnsAtOnceAndTheModeCarriesOver) {
-  pc_.speaker.PlayTune("MB L18 O2 G#");
-  EXPECT_EQ(host_.Now(), 0);
+  pc.speaker.PlayTune("MB L18 O2 G#");
+  EXPECT_EQ(host.Now(), 0);
   // Still in the background, octave 2, length 18; like a tone, it waits for the tune
   // before it to end, and only for that.
-  pc_.speaker.PlayTune("A");
-  EXPECT_DOUBLE_EQ(host_.Now(), 64 * kPeriod);
-  EXPECT_EQ(Parts(), (std::vector<Part>{{415, 57}, {0, 7}, {440, 57}, {0, 7}}));
+  pc.speaker.PlayTune("A");
+  EXPECT_DOUBLE_EQ(host.Now(), 64 * kPeriod);
+  EXPECT_EQ(Parts(host), (std::vector<Part>{{415, 57}, {0, 7}, {440, 57}, {0, 7}}));
   ExpectBackToBack(0);
-  pc_.speaker.PlayTune("MF");
-  EXPECT_DOUBLE_EQ(host_.Now(), pc_.speaker.ScheduleEnd());
+  pc.speaker.PlayTune("MF");
+  EXPECT_DOUBLE_EQ(host.Now(), pc.speaker.ScheduleEnd());
 }
 
 TEST(TuneTest, NotesLengthsAndArticulation) {
@@ -188,32 +181,28 @@ TEST(TuneTest, NotesLengthsAndArticulation) {
       {"MF MN L4 T120 O4", {}},
   };
   for (const auto& c : cases) {
-    HeadlessHost host{HeadlessOptions{}};
-    Platform pc(host);
-    pc.speaker.PlayTune(std::string("MB ") + c.notes);
-    std::vector<Part> parts;
-    for (const Tone& tone : host.Tones()) parts.push_back({tone.frequency, tone.periods});
-    EXPECT_EQ(parts, c.parts) << c.notes;
+    TestPc m;
+    m.pc.speaker.PlayTune(std::string("MB ") + c.notes);
+    EXPECT_EQ(Parts(m.host), c.parts) << c.notes;
   }
 }
 
 TEST(TuneTest, BadTunesPlayNothingAndChangeNothing) {
   for (const char* notes : {"X", "L0", "L65", "L", "O7", "O", "T31", "T256", "N85", "N", "P0",
                             "P65", "M", "MX", "O0 C-", "O6 B#", "C0", "C65", "O2 A;", "O3 =X;"}) {
-    HeadlessHost host{HeadlessOptions{}};
-    Platform pc(host);
+    TestPc m;
     try {
-      pc.speaker.PlayTune(std::string("MB O1 A ") + notes);
+      m.pc.speaker.PlayTune(std::string("MB O1 A ") + notes);
       ADD_FAILURE() << notes << " played";
     } catch (const PlatformError& error) {
       EXPECT_EQ(error.message, "Illegal function call") << notes;
       EXPECT_EQ(error.place, "PlayTune") << notes;
     }
-    EXPECT_TRUE(host.Tones().empty()) << notes;
-    pc.speaker.PlayTune("A");  // the default octave, in the foreground
-    ASSERT_EQ(host.Tones().size(), 2u) << notes;
-    EXPECT_EQ(host.Tones()[0].frequency, 1760) << notes;
-    EXPECT_DOUBLE_EQ(host.Now(), host.Tones()[1].end) << notes;
+    EXPECT_TRUE(m.host.Tones().empty()) << notes;
+    m.pc.speaker.PlayTune("A");  // the default octave, in the foreground
+    ASSERT_EQ(m.host.Tones().size(), 2u) << notes;
+    EXPECT_EQ(m.host.Tones()[0].frequency, 1760) << notes;
+    EXPECT_DOUBLE_EQ(m.host.Now(), m.host.Tones()[1].end) << notes;
   }
 }
 

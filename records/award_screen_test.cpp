@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless_host.h"
 #include "records/high_score.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/text_cells.h"
+#include "tests/support/test_pc.h"
 
 namespace qm {
 namespace {
@@ -38,19 +37,15 @@ HeadlessOptions InDirectory(const TempDir& dir) {
 }
 
 // The main menu's screen: red cells, the colour of its last line.
-struct MenuScreen {
-  explicit MenuScreen(const TempDir& dir) : host(InDirectory(dir)), pc(host) {
+struct MenuScreen : TestPc {
+  explicit MenuScreen(const TempDir& dir) : TestPc(InDirectory(dir)) {
     pc.screen.SetTextBackground(12);
     pc.screen.SetTextColour(9);
     host.OnTrace([this](const std::string& line) {
       if (line.find(" write ") != std::string::npos) ++writes;
     });
   }
-  const TextCell& Cell(int row, int column) const { return CellAt(pc.screen, row, column); }
-  std::string Row(int row) const { return RowOfCells(pc.screen, row); }
 
-  HeadlessHost host;
-  Platform pc;
   int writes = 0;
 };
 

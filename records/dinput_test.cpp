@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless_host.h"
+#include "tests/support/test_pc.h"
 
 namespace qm {
 namespace {
@@ -18,29 +18,12 @@ constexpr float kCursorColour = 11;
 std::string Enter() { return std::string(1, key::kEnter); }
 std::string Backspace() { return std::string(1, key::kBackspace); }
 
-// Key i of the script arrives at second i + 1, so at i + 1.5 the field has taken it.
-HeadlessOptions WithKeys(const std::vector<std::string>& keys) {
-  HeadlessOptions options;
-  options.until = 600;
-  for (size_t i = 0; i < keys.size(); ++i) {
-    options.keys.push_back({static_cast<double>(i + 1), keys[i]});
-  }
-  return options;
-}
-
+// Key n of the script has been taken by then.
 double AfterKey(int n) { return n + 0.5; }
 
-struct Field {
-  explicit Field(const std::vector<std::string>& keys) : host(WithKeys(keys)), pc(host) {}
+struct Field : TestPc {
+  explicit Field(const std::vector<std::string>& keys) : TestPc(OneKeyASecond(keys)) {}
 
-  const TextCell& Cell(int row, int column) const {
-    return pc.screen.TextCells()[(row - 1) * kTextColumns + (column - 1)];
-  }
-  std::string Row(int row) const {
-    std::string text;
-    for (int column = 1; column <= kTextColumns; ++column) text += Cell(row, column).character;
-    return text;
-  }
   // The row as it stands at a moment of the run.
   void RowAt(double time, int row, std::string* out) {
     host.ShotAt(time, [this, row, out](const FrameImage&) { *out = Row(row); });
@@ -48,15 +31,7 @@ struct Field {
   std::string Type(float max_length = 15) {
     return DInput(pc, max_length, kTextColour, kCursorColour);
   }
-
-  HeadlessHost host;
-  Platform pc;
 };
-
-std::string Padded(std::string text) {
-  text.resize(kTextColumns, ' ');
-  return text;
-}
 
 TEST(DInputTest, EnterAtOnceGivesNothingAndTakesTheMarkAway) {
   Field field({Enter()});
@@ -65,8 +40,8 @@ TEST(DInputTest, EnterAtOnceGivesNothingAndTakesTheMarkAway) {
   field.RowAt(0.5, 5, &waiting);
 
   EXPECT_EQ(field.Type(), "");
-  EXPECT_EQ(waiting, Padded("  _"));
-  EXPECT_EQ(field.Row(5), Padded(""));
+  EXPECT_EQ(waiting, "  _");
+  EXPECT_EQ(field.Row(5), "");
   EXPECT_EQ(field.pc.screen.CursorRow(), 6);
   EXPECT_EQ(field.pc.screen.CursorColumn(), 1);
   EXPECT_EQ(field.pc.screen.TextColour(), kTextColour);
@@ -88,10 +63,10 @@ TEST(DInputTest, SixteenthLetterChangesNothing) {
   });
 
   EXPECT_EQ(field.Type(), "ABCDEFGHIJKLMNO");
-  EXPECT_EQ(after_fifteen, Padded("ABCDEFGHIJKLMNO_"));
+  EXPECT_EQ(after_fifteen, "ABCDEFGHIJKLMNO_");
   EXPECT_EQ(after_sixteen, after_fifteen);
   EXPECT_TRUE(mark_in_cursor_colour);
-  EXPECT_EQ(field.Row(10), Padded("ABCDEFGHIJKLMNO"));
+  EXPECT_EQ(field.Row(10), "ABCDEFGHIJKLMNO");
 }
 
 TEST(DInputTest, BackspaceRemovesTheLastCharacterOnly) {
@@ -101,8 +76,8 @@ TEST(DInputTest, BackspaceRemovesTheLastCharacterOnly) {
   field.RowAt(AfterKey(3), 7, &after_backspace);
 
   EXPECT_EQ(field.Type(), "ac");
-  EXPECT_EQ(after_backspace, Padded("  a_"));
-  EXPECT_EQ(field.Row(7), Padded("  ac"));
+  EXPECT_EQ(after_backspace, "  a_");
+  EXPECT_EQ(field.Row(7), "  ac");
 }
 
 TEST(DInputTest, BackspaceOnAnEmptyFieldLeavesTheRowAlone) {
@@ -112,7 +87,7 @@ TEST(DInputTest, BackspaceOnAnEmptyFieldLeavesTheRowAlone) {
   field.pc.screen.MoveCursor(4, 1);
 
   EXPECT_EQ(field.Type(), "");
-  EXPECT_EQ(field.Row(4), Padded(" ZZZZZ"));
+  EXPECT_EQ(field.Row(4), " ZZZZZ");
 }
 
 struct KeysCase {
@@ -128,7 +103,7 @@ TEST_P(DInputKeysTest, KeepsPrintableKeysAsTyped) {
   field.pc.screen.MoveCursor(3, 2);
   const std::string name = field.Type();
   EXPECT_EQ(name, GetParam().expected);
-  EXPECT_EQ(field.Row(3), Padded(" " + GetParam().expected));
+  EXPECT_EQ(field.Row(3), " " + GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -158,8 +133,8 @@ TEST(DInputTest, IgnoredKeysDrawTheMarkAgainInPlace) {
   }
 
   EXPECT_EQ(field.Type(), "ok");
-  for (const std::string& row : rows) EXPECT_EQ(row, Padded("    ok_"));
-  EXPECT_EQ(field.Row(12), Padded("    ok"));
+  for (const std::string& row : rows) EXPECT_EQ(row, "    ok_");
+  EXPECT_EQ(field.Row(12), "    ok");
 }
 
 TEST(DInputTest, MaxLengthZeroTakesNoCharacter) {
@@ -169,8 +144,8 @@ TEST(DInputTest, MaxLengthZeroTakesNoCharacter) {
   field.RowAt(AfterKey(2), 2, &waiting);
 
   EXPECT_EQ(field.Type(0), "");
-  EXPECT_EQ(waiting, Padded("_"));
-  EXPECT_EQ(field.Row(2), Padded(""));
+  EXPECT_EQ(waiting, "_");
+  EXPECT_EQ(field.Row(2), "");
 }
 
 struct LengthCase {
@@ -192,7 +167,7 @@ TEST_P(DInputLengthTest, ChecksTheLineAgainstEightyColumns) {
 
   const std::string name = field.Type(c.max_length);
 
-  EXPECT_EQ(field.Row(6), Padded(c.row));
+  EXPECT_EQ(field.Row(6), c.row);
   EXPECT_EQ(field.pc.screen.TextColour(), kTextColour);
   if (c.gives_up) {
     EXPECT_EQ(name, "");

@@ -10,12 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless_host.h"
 #include "platform/number_text.h"
 #include "records/high_score.h"
 #include "tests/support/as_plain_user.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/text_cells.h"
+#include "tests/support/test_pc.h"
 
 namespace qm {
 namespace {
@@ -59,32 +58,22 @@ class WatchingHost : public HeadlessHost {
 };
 
 HeadlessOptions Options(const TempDir& dir, const std::vector<std::string>& keys) {
-  HeadlessOptions options;
+  HeadlessOptions options = OneKeyASecond(keys);
   options.directory = dir.Path();
-  options.until = 600;
-  for (size_t i = 0; i < keys.size(); ++i) {
-    options.keys.push_back({static_cast<double>(i + 1), keys[i]});
-  }
   return options;
 }
 
 // The text screen as the game-over sequence leaves it for the check: cursor at row 8.
-struct Desk {
-  Desk(const TempDir& dir, const std::vector<std::string>& keys)
-      : host(Options(dir, keys)), pc(host) {
+struct Desk : PcOn<WatchingHost> {
+  Desk(const TempDir& dir, const std::vector<std::string>& keys) : PcOn(Options(dir, keys)) {
     pc.screen.MoveCursor(8, 1);
   }
-  const TextCell& Cell(int row, int column) const { return CellAt(pc.screen, row, column); }
-  std::string Row(int row) const { return RowOfCells(pc.screen, row); }
   bool Blank() const {
     for (int row = 1; row <= kTextRows; ++row) {
       if (!Row(row).empty()) return false;
     }
     return true;
   }
-
-  WatchingHost host;
-  Platform pc;
 };
 
 std::string Record(const std::string& name, const std::string& score_text) {

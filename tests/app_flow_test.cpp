@@ -6,23 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/speaker.h"
 #include "tests/support/run_script.h"
+#include "tests/support/screen_contents.h"
 #include "tests/support/screen_text.h"
+#include "tests/support/tone_schedule.h"
 
 namespace qm {
 namespace {
-
-constexpr double kTick = 33 / kTimerHz;
-
-// Where the one-tick silent pauses of the menus stand among all tones.
-std::vector<size_t> MenuPauses(const ScriptRun& run) {
-  std::vector<size_t> pauses;
-  for (size_t i = 0; i < run.tones.size(); ++i) {
-    if (run.tones[i].frequency == 0 && run.tones[i].periods == 33) pauses.push_back(i);
-  }
-  return pauses;
-}
 
 TEST(AppFlowTest, TheCalibrationBandGrowsUnderItsMessage) {
   ScriptOptions options;
@@ -36,10 +26,9 @@ TEST(AppFlowTest, TheCalibrationBandGrowsUnderItsMessage) {
   EXPECT_EQ(TextColourAt(shot, 1, 1), 15);
   // Half a virtual second of polls is half the passes: the band has reached about
   // column 156.
-  const auto pixel = [&](int x, int y) { return shot.pixels[y * kScreenWidth + x]; };
   for (int y = 11; y <= 15; ++y) {
-    EXPECT_EQ(pixel(100, y), 126) << y;
-    EXPECT_EQ(pixel(200, y), 0) << y;
+    EXPECT_EQ(PixelAt(shot.pixels, 100, y), 126) << y;
+    EXPECT_EQ(PixelAt(shot.pixels, 200, y), 0) << y;
   }
   const std::vector<std::string> seeds = TraceEvents(run.trace, "seed");
   ASSERT_EQ(seeds.size(), 1u);
@@ -66,10 +55,10 @@ TEST(AppFlowTest, HelpAnswersAndTheMenuComesBackFromItsEntry) {
   EXPECT_EQ(RowText(again, 13), "I want to do #");
   EXPECT_EQ(RowText(again, 15), "");
 
-  const std::vector<size_t> pauses = MenuPauses(run);
+  const std::vector<size_t> pauses = MenuPauses(run.tones);
   ASSERT_EQ(pauses.size(), 41u) << "a menu, the help pause, a menu";
   EXPECT_GE(run.tones[pauses[21]].start, 5) << "the menu is drawn again after the key";
-  EXPECT_NEAR(run.tones[pauses[40]].end - run.tones[pauses[21]].start, 20 * kTick, 1e-9);
+  EXPECT_NEAR(run.tones[pauses[40]].end - run.tones[pauses[21]].start, 20 * kMenuPause, 1e-9);
 }
 
 TEST(AppFlowTest, FarewellSaysTaTaAndEndsWithStatusZero) {
@@ -101,7 +90,7 @@ TEST(AppFlowTest, TheCalibratedSpeedPacesEveryFrame) {
     options.start_time_of_day = c.start_time_of_day;
     options.until = 6;
     const ScriptRun run = RunScript(options);
-    const std::vector<size_t> pauses = MenuPauses(run);
+    const std::vector<size_t> pauses = MenuPauses(run.tones);
     ASSERT_EQ(pauses.size(), 25u) << c.start_time_of_day;
     const size_t first_frame = pauses[24] + 1;
     ASSERT_GT(run.tones.size(), first_frame + 10) << c.start_time_of_day;

@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <iomanip>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,16 +12,17 @@
 #include "platform/screen.h"
 #include "platform/speaker.h"
 #include "records/high_score.h"
+#include "tests/support/game_test_support.h"
+#include "tests/support/key_script.h"
 #include "tests/support/run_script.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tone_schedule.h"
 
 namespace qm {
 namespace {
 
-constexpr int kFirstTuneNote = 415;     // the game-over tune opens with G sharp
-constexpr uint32_t kFramePeriods = 16;  // a silent tone of 0.4998843 ticks
-constexpr double kGameStart = 4;        // the difficulty key of Start()
+constexpr double kGameStart = 4;  // the difficulty key of Start()
 
 const std::string kMarks(13, '\x10');
 
@@ -31,32 +30,6 @@ const std::string kMarks(13, '\x10');
 std::string Start(int difficulty) {
   return "0.1:Space 3:1 " + std::to_string(static_cast<int>(kGameStart)) + ":" +
          std::to_string(difficulty);
-}
-
-std::string At(double t, const std::string& key) {
-  std::ostringstream entry;
-  entry << std::fixed << std::setprecision(3) << ' ' << t << ':' << key;
-  return entry.str();
-}
-
-int Pixel(const FrameImage& image, int x, int y) {
-  return image.pixels[static_cast<size_t>(y * kScreenWidth + x)];
-}
-
-std::vector<Tone> FrameTones(const ScriptRun& run) {
-  std::vector<Tone> frames;
-  for (const Tone& tone : run.tones) {
-    if (tone.frequency == 0 && tone.periods == kFramePeriods) frames.push_back(tone);
-  }
-  return frames;
-}
-
-std::vector<double> TuneStarts(const ScriptRun& run) {
-  std::vector<double> starts;
-  for (const Tone& tone : run.tones) {
-    if (tone.frequency == kFirstTuneNote) starts.push_back(tone.start);
-  }
-  return starts;
 }
 
 // A run that stops where the script's last game waits after its tune.
@@ -76,7 +49,7 @@ struct Spot {
 std::optional<Spot> FindBall(const FrameImage& image) {
   for (int y = 0; y < 132; ++y) {
     for (int x = 2; x < 250; ++x) {
-      if (Pixel(image, x, y) == 12) return Spot{x - 4, y - 2};
+      if (PixelAt(image.pixels, x, y) == 12) return Spot{x - 4, y - 2};
     }
   }
   return std::nullopt;
@@ -95,10 +68,10 @@ TEST(GameScenarioTest, AGameOnEachDifficultyWithNoKeyEndsByTheGamesRules) {
   for (const Difficulty& d : kDifficulties) {
     SCOPED_TRACE(testing::Message() << "difficulty " << d.key);
     const ScriptRun dry = DryRun(Start(d.key), 600);
-    const std::vector<Tone> frames = FrameTones(dry);
+    const std::vector<Tone> frames = FrameTones(dry.tones);
     ASSERT_FALSE(frames.empty());
-    ASSERT_EQ(TuneStarts(dry).size(), 1u);
-    const double t = TuneStarts(dry)[0];
+    ASSERT_EQ(TuneStarts(dry.tones).size(), 1u);
+    const double t = TuneStarts(dry.tones)[0];
 
     TempDir dir;
     const bool earns = d.score_rate > 0;
@@ -120,7 +93,7 @@ TEST(GameScenarioTest, AGameOnEachDifficultyWithNoKeyEndsByTheGamesRules) {
 
     // Every frame starts 16 timer periods, 27.46 ms, after the one before; the tune
     // waits for the last one.
-    const std::vector<Tone> played = FrameTones(run);
+    const std::vector<Tone> played = FrameTones(run.tones);
     ASSERT_EQ(played.size(), frames.size());
     EXPECT_GE(played.front().start, kGameStart);
     for (size_t i = 1; i < played.size(); ++i) {
@@ -155,11 +128,13 @@ TEST(GameScenarioTest, AGameOnEachDifficultyWithNoKeyEndsByTheGamesRules) {
     }
     const FrameImage& oh_no = run.shots[frames.size()];
     bool white_below = false;
-    for (int c = 0; c <= 12; ++c) white_below |= Pixel(oh_no, ball.x + c, ball.y + 13) == 15;
+    for (int c = 0; c <= 12; ++c) {
+      white_below |= PixelAt(oh_no.pixels, ball.x + c, ball.y + 13) == 15;
+    }
     EXPECT_TRUE(ball.y <= 5 || white_below) << "ended at row " << ball.y;
     EXPECT_EQ(TextAt(oh_no, 10, 15, 6), "OH NO!");
     int floor_lines = 0;
-    for (int y = 100; y <= 132; ++y) floor_lines += Pixel(oh_no, 3, y) == 15;
+    for (int y = 100; y <= 132; ++y) floor_lines += PixelAt(oh_no.pixels, 3, y) == 15;
     EXPECT_EQ(floor_lines, 1 + level_ups);
 
     const std::string score_text = NumberToText(score);
@@ -189,15 +164,10 @@ void ExpectFirstFrame(const FrameImage& image) {
   ASSERT_TRUE(ball);
   EXPECT_EQ(ball->x, 100);
   EXPECT_EQ(ball->y, 11);
-  static constexpr const char* kBall[12] = {
-      "............", "....rrrr....", "...rLLLLr...", "..rLLLLLLr..",
-      ".rLLLLLLLLr.", ".rLLLLLLLLr.", ".rLLLLLLLLr.", ".rLLLLLLLLr.",
-      "..rLLLLLLr..", "...rLLLLr...", "....rrrr....", "............",
-  };
   for (int j = 0; j < 12; ++j) {
     for (int i = 0; i < 12; ++i) {
-      const char mark = kBall[j][i];
-      EXPECT_EQ(Pixel(image, 100 + i, 11 + j), mark == 'r' ? 4 : mark == 'L' ? 12 : 0)
+      const char mark = test::kBallPicture[j][i];
+      EXPECT_EQ(PixelAt(image.pixels, 100 + i, 11 + j), mark == 'r' ? 4 : mark == 'L' ? 12 : 0)
           << i << "," << j;
     }
   }
@@ -205,10 +175,10 @@ void ExpectFirstFrame(const FrameImage& image) {
   // between blank rows.
   int brown_columns = 0;
   for (int x = 2; x < 250; ++x) {
-    EXPECT_EQ(Pixel(image, x, 111), 0) << x;
-    EXPECT_EQ(Pixel(image, x, 122), 0) << x;
-    const int core = Pixel(image, x, 112);
-    for (int y = 113; y <= 121; ++y) EXPECT_EQ(Pixel(image, x, y), core) << x << "," << y;
+    EXPECT_EQ(PixelAt(image.pixels, x, 111), 0) << x;
+    EXPECT_EQ(PixelAt(image.pixels, x, 122), 0) << x;
+    const int core = PixelAt(image.pixels, x, 112);
+    for (int y = 113; y <= 121; ++y) EXPECT_EQ(PixelAt(image.pixels, x, y), core) << x << "," << y;
     brown_columns += core == 6;
   }
   EXPECT_GE(brown_columns, 30);
@@ -224,7 +194,7 @@ TEST(GameScenarioTest, PlayingAgainTwiceGivesTheSameSpritesAndNEndsWithStatus0) 
   const std::vector<std::string> answers = {"Y", "y", "N"};
   for (size_t game = 0; game < answers.size(); ++game) {
     const ScriptRun dry = DryRun(keys, game_starts.back() + 600);
-    const std::vector<double> tunes = TuneStarts(dry);
+    const std::vector<double> tunes = TuneStarts(dry.tones);
     ASSERT_EQ(tunes.size(), game + 1);
     const double t = tunes.back();
     keys += At(t + 2, "x") + At(t + 4, "x") + At(t + 6, answers[game]);
@@ -241,7 +211,7 @@ TEST(GameScenarioTest, PlayingAgainTwiceGivesTheSameSpritesAndNEndsWithStatus0) 
   const ScriptRun run = RunScript(options);
   ASSERT_TRUE(run.result.ended);
   EXPECT_EQ(run.result.status, 0);
-  EXPECT_EQ(TuneStarts(run).size(), 3u);
+  EXPECT_EQ(TuneStarts(run.tones).size(), 3u);
   for (size_t game = 0; game < run.shots.size(); ++game) {
     SCOPED_TRACE(testing::Message() << "game " << game + 1);
     ExpectFirstFrame(run.shots[game]);
@@ -250,7 +220,7 @@ TEST(GameScenarioTest, PlayingAgainTwiceGivesTheSameSpritesAndNEndsWithStatus0) 
 
 TEST(GameScenarioTest, ExtendedKeysAndWrongCaseLettersChangeNothing) {
   const ScriptRun quiet = DryRun(Start(5), 600);
-  const double t = TuneStarts(quiet).at(0);
+  const double t = TuneStarts(quiet.tones).at(0);
 
   std::string keys = Start(5);
   const std::vector<std::string> names = {"Left", "Right", "Up", "Down", "A", "D",
@@ -272,9 +242,9 @@ TEST(GameScenarioTest, ExtendedKeysAndWrongCaseLettersChangeNothing) {
   same.shots = {t + 1};
   same.until = t + 5;
   const ScriptRun reference = RunScript(same);
-  const std::vector<Tone> frames = FrameTones(run);
-  ASSERT_EQ(frames.size(), FrameTones(reference).size());
-  EXPECT_EQ(TuneStarts(run), TuneStarts(reference));
+  const std::vector<Tone> frames = FrameTones(run.tones);
+  ASSERT_EQ(frames.size(), FrameTones(reference.tones).size());
+  EXPECT_EQ(TuneStarts(run.tones), TuneStarts(reference.tones));
   ASSERT_EQ(run.shots.size(), 1u);
   // The very same last screen: no move, no scolding, no other score.
   EXPECT_TRUE(run.shots[0].pixels == reference.shots[0].pixels);

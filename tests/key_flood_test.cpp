@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <iomanip>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,17 +13,16 @@
 #include "platform/keyboard.h"
 #include "platform/platform.h"
 #include "platform/speaker.h"
+#include "tests/support/key_script.h"
 #include "tests/support/run_script.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tone_schedule.h"
 
 namespace qm {
 namespace {
 
-constexpr int kFirstTuneNote = 415;     // the game-over tune opens with G sharp
-constexpr uint32_t kFramePeriods = 16;  // the silent tone that paces a frame
 constexpr int kFloodKeys = 100000;
-constexpr double kGameStart = 4;  // the difficulty key
-const std::string kStart = "0.1:Space 3:1 4:5";
+constexpr double kGameStart = 4;  // the difficulty key of kFastestGame
 
 // The virtual-time host, with an eye on the keyboard queue after every wait and poll.
 class QueueWatchingHost : public Host {
@@ -67,35 +64,14 @@ class QueueWatchingHost : public Host {
   size_t most_queued_ = 0;
 };
 
-std::string At(double t, const std::string& key) {
-  std::ostringstream entry;
-  entry << std::fixed << std::setprecision(3) << ' ' << t << ':' << key;
-  return entry.str();
-}
-
-std::vector<double> FrameStarts(const std::vector<Tone>& tones) {
-  std::vector<double> starts;
-  for (const Tone& tone : tones) {
-    if (tone.frequency == 0 && tone.periods == kFramePeriods) starts.push_back(tone.start);
-  }
-  return starts;
-}
-
-std::optional<double> TuneStart(const std::vector<Tone>& tones) {
-  for (const Tone& tone : tones) {
-    if (tone.frequency == kFirstTuneNote) return tone.start;
-  }
-  return std::nullopt;
-}
-
 TEST(KeyFloodTest, AHundredThousandKeysInASecondLeaveTheGameAsItWas) {
   // The same game with no key: its frames and the start of its tune.
   ScriptOptions quiet;
-  quiet.keys = kStart;
+  quiet.keys = kFastestGame;
   quiet.until = 600;
   const ScriptRun alone = RunScript(quiet);
   const std::vector<double> frames = FrameStarts(alone.tones);
-  const std::optional<double> tune = TuneStart(alone.tones);
+  const std::optional<double> tune = FirstTuneStart(alone.tones);
   ASSERT_TRUE(tune);
   ASSERT_GT(*tune, kGameStart + 1.5) << "the game must outlast the flood and its queue";
 
@@ -103,9 +79,7 @@ TEST(KeyFloodTest, AHundredThousandKeysInASecondLeaveTheGameAsItWas) {
   // difficulty key on; then the game-over keys and the name for the new best score.
   std::string error;
   std::optional<std::vector<ScriptedKey>> keys =
-      ParseKeyScript(kStart + At(*tune + 2, "x") + At(*tune + 4, "A") +
-                         At(*tune + 4.5, "Enter") + At(*tune + 7, "x") + At(*tune + 8, "n"),
-                     &error);
+      ParseKeyScript(kFastestGame + NameTheBestScore(*tune), &error);
   ASSERT_TRUE(keys) << error;
   const std::string ignored[] = {"x", "7", " ", std::string(1, key::kEscape),
                                  key::Extended(key::kLeft), key::Extended(key::kF1)};
@@ -146,7 +120,7 @@ TEST(KeyFloodTest, AHundredThousandKeysInASecondLeaveTheGameAsItWas) {
   // without the keys.
   const std::vector<Tone>& tones = host.Inner().Tones();
   EXPECT_EQ(FrameStarts(tones), frames);
-  EXPECT_EQ(TuneStart(tones), tune);
+  EXPECT_EQ(FirstTuneStart(tones), tune);
   const std::vector<double> starts = FrameStarts(tones);
   for (size_t i = 1; i < starts.size(); ++i) {
     ASSERT_NEAR(starts[i] - starts[i - 1], kFramePeriods / kTimerHz, 1e-9) << "frame " << i;

@@ -12,16 +12,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <iomanip>
 #include <memory>
 #include <optional>
 #include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "records/high_score.h"
+#include "tests/support/key_script.h"
 #include "tests/support/run_command.h"
 #include "tests/support/run_script.h"
 #include "tests/support/temp_dir.h"
@@ -33,7 +32,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kFirstTuneNote = 415;  // the game-over tune opens with G sharp
 constexpr size_t kRecordSize = 25;   // 15 bytes of name, 10 of score text
 // The kill moments are drawn the same way in every run; where the write falls in real
 // time is the machine's, which is why the window is measured first.
@@ -45,31 +43,12 @@ constexpr int kKillBatches = 15;
 constexpr int kBatchSize = 8;
 constexpr auto kWatchStep = std::chrono::microseconds(100);
 
-const std::string kBob = std::string("Bob") + std::string(12, ' ') + " 3" + std::string(8, ' ');
-
-std::string At(double t, const std::string& key) {
-  std::ostringstream entry;
-  entry << std::fixed << std::setprecision(3) << ' ' << t << ':' << key;
-  return entry.str();
-}
-
 // A game on the fastest level lost with no key, the name "A" for its new best score, then
 // "n": the write comes near the end of the run, after the game-over screen.
 std::string BestScoreScript() {
-  const std::string start = "0.1:Space 3:1 4:5";
-  ScriptOptions options;
-  options.keys = start;
-  options.until = 600;
-  double t = 0;
-  for (const Tone& tone : RunScript(options).tones) {
-    if (tone.frequency == kFirstTuneNote) {
-      t = tone.start;
-      break;
-    }
-  }
-  EXPECT_GT(t, 4) << "the game never ended";
-  return start + At(t + 2, "x") + At(t + 4, "A") + At(t + 4.5, "Enter") + At(t + 7, "x") +
-         At(t + 8, "n");
+  const double t = GameOverTuneStart({.keys = kFastestGame, .until = 600});
+  EXPECT_GT(t, 4);
+  return kFastestGame + NameTheBestScore(t);
 }
 
 enum class Kill { kNever, kAtMoment, kOnSight };

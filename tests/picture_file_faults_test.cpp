@@ -3,7 +3,6 @@
 // Each ends with a message or the picture and a clean end, never a hang, and nothing
 // else on stderr than the message.
 #include <fcntl.h>
-#include <gif_lib.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -21,7 +20,9 @@
 #include "picture/title_picture.h"
 #include "platform/headless/headless_host.h"
 #include "platform/platform.h"
+#include "tests/support/picture_test_files.h"
 #include "tests/support/run_command.h"
+#include "tests/support/screen_contents.h"
 #include "tests/support/temp_dir.h"
 
 namespace qm {
@@ -98,10 +99,7 @@ Load LoadPicture(const std::string& directory, const std::string& err_path) {
     load.ending = Ending::kMessage;
     load.status = end.status;
     // The refusal comes before the screen leaves the text mode.
-    for (int column = 0; column < kTextColumns; ++column) {
-      load.text += static_cast<char>(pc.screen.TextCells()[column].character);
-    }
-    load.text.erase(load.text.find_last_not_of(' ') + 1);
+    load.text = RowOfCells(pc.screen, 1);
   } catch (const HeadlessTimeUp&) {
     load.ending = Ending::kWaited;
   }
@@ -149,36 +147,22 @@ std::string Noise(uint32_t seed, size_t size) {
   return bytes;
 }
 
-int GiflibWrite(GifFileType* gif, const GifByteType* bytes, int count) {
-  static_cast<std::string*>(gif->UserData)->append(reinterpret_cast<const char*>(bytes),
-                                                   static_cast<size_t>(count));
-  return count;
-}
-
 // A corner of the title picture, as giflib writes it: a valid picture small enough to be
 // cut at every byte. 256 colours from the title's own palette, black behind it.
 std::string SmallPicture(const Load& title, int width, int height) {
-  std::string out;
-  int error = 0;
-  GifFileType* gif = EGifOpen(&out, GiflibWrite, &error);
-  if (gif == nullptr) return "";
-  std::vector<GifColorType> colours(256);
-  for (int i = 0; i < 256; ++i) {
-    const Rgb6 c = title.palette[i];
-    colours[i] = {static_cast<GifByteType>(c.r * 4), static_cast<GifByteType>(c.g * 4),
-                  static_cast<GifByteType>(c.b * 4)};
+  picture_test::GifFile file;
+  file.gif89 = false;
+  for (const Rgb6& c : title.palette) {
+    file.colours.push_back({static_cast<uint8_t>(c.r * 4), static_cast<uint8_t>(c.g * 4),
+                            static_cast<uint8_t>(c.b * 4)});
   }
-  ColorMapObject* map = GifMakeMapObject(256, colours.data());
-  bool ok = EGifPutScreenDesc(gif, 320, 200, 8, 0, map) == GIF_OK &&
-            EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr) == GIF_OK;
-  std::vector<GifPixelType> row(static_cast<size_t>(width));
-  for (int y = 0; ok && y < height; ++y) {
-    std::copy_n(title.frame.begin() + y * kScreenWidth, width, row.begin());
-    ok = EGifPutLine(gif, row.data(), width) == GIF_OK;
+  picture_test::GifImage corner{0, 0, width, height, false, {}};
+  for (int y = 0; y < height; ++y) {
+    const auto row = title.frame.begin() + y * kScreenWidth;
+    corner.pixels.insert(corner.pixels.end(), row, row + width);
   }
-  GifFreeMapObject(map);
-  if (EGifCloseFile(gif, &error) != GIF_OK || !ok) return "";
-  return out;
+  file.images.push_back(std::move(corner));
+  return picture_test::EncodeGif(file);
 }
 
 // The whole program, as the player starts it, on the same file: the message or the

@@ -14,7 +14,6 @@
 #include <iomanip>
 #include <optional>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +21,7 @@
 #include "platform/screen.h"
 #include "records/high_score.h"
 #include "tests/support/as_plain_user.h"
+#include "tests/support/key_script.h"
 #include "tests/support/run_script.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/temp_dir.h"
@@ -29,39 +29,17 @@
 namespace qm {
 namespace {
 
-constexpr int kFirstTuneNote = 415;  // the game-over tune opens with G sharp
 constexpr const char* kReportPrompt = "Hit any key to return to system";
-// The title, then a game on the fastest level, which scores from its first falling frame
-// and, with no key, is soon lost.
-const std::string kStart = "0.1:Space 3:1 4:5";
-
-// "Bob" with a score of 3: any game on the fastest level beats it.
-const std::string kBob = std::string("Bob") + std::string(12, ' ') + " 3" + std::string(8, ' ');
 // Control codes (escape, bell, backspace, line ends, end of file), bytes above 127, and a
 // score field that opens with no digit: what a damaged sector might hold.
 const std::string kGarbage("\x01\xfe\x1b[2J\x07\x0d\x0a\x09\x7f\x80\xb2\x9b\xe4\xf7"
                            "\xfe-.E+\x01\x1a\x0c\x15\xf0",
                            25);
 
-std::string At(double t, const std::string& key) {
-  std::ostringstream entry;
-  entry << std::fixed << std::setprecision(3) << ' ' << t << ':' << key;
-  return entry.str();
-}
-
 // The start of the game-over tune of the game with no key; the same in every directory,
 // since the check that reads the file comes after it.
 double TuneStart() {
-  static const double start = [] {
-    ScriptOptions options;
-    options.keys = kStart;
-    options.until = 600;
-    for (const Tone& tone : RunScript(options).tones) {
-      if (tone.frequency == kFirstTuneNote) return tone.start;
-    }
-    ADD_FAILURE() << "the game never ended";
-    return 0.0;
-  }();
+  static const double start = GameOverTuneStart({.keys = kFastestGame, .until = 600});
   return start;
 }
 
@@ -330,8 +308,7 @@ TEST_P(RecordFileFaultsTest, ABeatenScoreIsKeptOrReportedAndARefusedWriteChanges
   const double t = TuneStart();
   ASSERT_GT(t, 4);
   ScriptOptions options;
-  options.keys = kStart + At(t + 2, "x") + At(t + 4, "A") + At(t + 4.5, "Enter") +
-                 At(t + 7, "x") + At(t + 8, "n");
+  options.keys = kFastestGame + NameTheBestScore(t);
   // The score has slid in (and a refused open is reported) by t + 3.5; the name has been
   // entered by t + 6.
   options.shots = {t + 3.5};

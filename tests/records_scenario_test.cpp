@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <iomanip>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,40 +14,13 @@
 #include "platform/number_text.h"
 #include "records/high_score.h"
 #include "tests/support/as_plain_user.h"
+#include "tests/support/key_script.h"
 #include "tests/support/run_script.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/temp_dir.h"
 
 namespace qm {
 namespace {
-
-constexpr int kFirstTuneNote = 415;  // G sharp in octave 2, the game-over tune's first note
-// The title, then a game on the fastest level, whose falling frames score from the
-// start; with no keys the ball is soon carried to the top.
-const std::string kStart = "0.1:Space 3:1 4:5";
-
-const std::string kBob = std::string("Bob") + std::string(12, ' ') + " 3" + std::string(8, ' ');
-
-std::string At(double t, const std::string& key) {
-  std::ostringstream entry;
-  entry << std::fixed << std::setprecision(3) << ' ' << t << ':' << key;
-  return entry.str();
-}
-
-// When the game with no keys ends: the start of its tune, found from a run that stops
-// there.
-double TuneStart(const std::string& directory) {
-  ScriptOptions options;
-  options.directory = directory;
-  options.keys = kStart;
-  options.until = 1200;
-  const ScriptRun run = RunScript(options);
-  for (const Tone& tone : run.tones) {
-    if (tone.frequency == kFirstTuneNote) return tone.start;
-  }
-  ADD_FAILURE() << "the game never ended";
-  return 0;
-}
 
 std::string FromHex(const std::string& hex) {
   std::string bytes;
@@ -62,7 +34,7 @@ std::string FromHex(const std::string& hex) {
 struct RecordsScenarioTest : ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(WriteWholeFile(path, kBob));
-    t = TuneStart(dir.Path());
+    t = GameOverTuneStart({.directory = dir.Path(), .keys = kFastestGame, .until = 1200});
     ASSERT_GT(t, 4);
   }
 
@@ -77,7 +49,7 @@ TEST_F(RecordsScenarioTest, ABeatenScoreIsKeptAndShownOnTheAwardScreen) {
 
   ScriptOptions options;
   options.directory = dir.Path();
-  options.keys = kStart + At(t + 2, "x") + At(t + 4, "A") + At(t + 4.5, "n") +
+  options.keys = kFastestGame + At(t + 2, "x") + At(t + 4, "A") + At(t + 4.5, "n") +
                  At(t + 5, "n") + At(t + 5.5, "Enter") + At(t + 7, "x") + At(t + 8, "y") +
                  At(t + 10, "3") + At(t + 12, "x") + At(t + 14, "4") + At(t + 15, "x");
   options.shots = {t + 3.5, t + 6, t + 11};
@@ -138,7 +110,7 @@ TEST_F(RecordsScenarioTest, AReadOnlyRecordEndsTheGameWithTheErrorReport) {
 
   ScriptOptions options;
   options.directory = dir.Path();
-  options.keys = kStart + At(t + 2, "x") + At(t + 4, "A") + At(t + 4.5, "Enter") +
+  options.keys = kFastestGame + At(t + 2, "x") + At(t + 4, "A") + At(t + 4.5, "Enter") +
                  At(t + 7, "x");
   options.shots = {t + 6};
   options.until = t + 60;

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/keyboard.h"
-#include "platform/platform.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_pc.h"
 
 namespace qm {
 namespace {
@@ -112,12 +112,10 @@ TEST(ParseKeyScript, ReadsAScriptFromAFile) {
 }
 
 // A host with the emulated PC on it, as the program sees it.
-struct Machine {
-  explicit Machine(HeadlessOptions options) : host(std::move(options)), pc(host) {
+struct Machine : TestPc {
+  explicit Machine(HeadlessOptions options) : TestPc(std::move(options)) {
     host.OnTrace([this](const std::string& line) { log.push_back(line); });
   }
-  HeadlessHost host;
-  Platform pc;
   std::vector<std::string> log;  // trace lines and, in among them, shots taken
 };
 

@@ -17,10 +17,10 @@
 #include "platform/font.h"
 #include "platform/headless/headless_host.h"
 #include "platform/platform.h"
+#include "tests/support/screen_contents.h"
+#include "tests/support/test_pc.h"
 
 namespace qm::test {
-
-using Pixels = std::array<uint8_t, kScreenWidth * kScreenHeight>;
 
 // The ball as a player sees it: . is 0, r is 4 (red), L is 12 (light red).
 inline constexpr std::array<const char*, 12> kBallPicture = {
@@ -34,9 +34,6 @@ inline void XorAt(Pixels& model, int x, int y, int colour) {
 }
 inline void SetAt(Pixels& model, int x, int y, int colour) {
   model[static_cast<size_t>(y * kScreenWidth + x)] = static_cast<uint8_t>(colour);
-}
-inline int At(const Pixels& pixels, int x, int y) {
-  return pixels[static_cast<size_t>(y * kScreenWidth + x)];
 }
 
 // The ball and the brick drawn by exclusive-or into a model, from their pictures rather
@@ -77,11 +74,11 @@ inline ::testing::AssertionResult SameOutsideLabels(const Pixels& actual,
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
       if (x >= 272 && y >= 16 && y < 48) continue;
-      if (At(actual, x, y) != At(model, x, y)) {
+      if (PixelAt(actual, x, y) != PixelAt(model, x, y)) {
         if (differ++ == 0) {
           first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
-                  std::to_string(At(actual, x, y)) + ", expected " +
-                  std::to_string(At(model, x, y));
+                  std::to_string(PixelAt(actual, x, y)) + ", expected " +
+                  std::to_string(PixelAt(model, x, y));
         }
       }
     }
@@ -96,7 +93,7 @@ inline char CellCharacter(const Pixels& pixels, int row, int column) {
   std::array<uint8_t, 8> shape{};
   for (int j = 0; j < 8; ++j) {
     for (int i = 0; i < 8; ++i) {
-      if (At(pixels, (column - 1) * 8 + i, (row - 1) * 8 + j) != 0) {
+      if (PixelAt(pixels, (column - 1) * 8 + i, (row - 1) * 8 + j) != 0) {
         shape[j] = static_cast<uint8_t>(shape[j] | (0x80 >> i));
       }
     }
@@ -117,7 +114,7 @@ inline int CellColour(const Pixels& pixels, int row, int column) {
   int colour = 0;
   for (int j = 0; j < 8; ++j) {
     for (int i = 0; i < 8; ++i) {
-      colour = std::max(colour, At(pixels, (column - 1) * 8 + i, (row - 1) * 8 + j));
+      colour = std::max(colour, PixelAt(pixels, (column - 1) * 8 + i, (row - 1) * 8 + j));
     }
   }
   return colour;
@@ -126,11 +123,11 @@ inline int CellColour(const Pixels& pixels, int row, int column) {
 // A game screen built by hand: graphics mode, sprites captured, nothing drawn, the
 // values the set-up would give, and the ten bricks parked outside the box to the right,
 // where the ball never looks, unless a test places them.
-class TestGame {
+class TestGame : public TestPc {
  public:
   static constexpr float kJustBelowHalf = 0.4998843f;  // a calibration around midday
 
-  explicit TestGame(HeadlessOptions options = {}) : host(std::move(options)), pc(host) {
+  explicit TestGame(HeadlessOptions options = {}) : TestPc(std::move(options)) {
     pc.screen.SetScreenMode(ScreenMode::Graphics);
     sprites = CaptureSprites(pc, session.Sprites);
     session.SpeedFactor = kJustBelowHalf;
@@ -173,8 +170,6 @@ class TestGame {
   }
   void Type(const std::string& key_text) { EXPECT_TRUE(pc.keyboard.Type(key_text)); }
 
-  HeadlessHost host;
-  Platform pc;
   Session session;
   GameState state;
   GameSprites sprites;

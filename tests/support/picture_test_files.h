@@ -37,6 +37,7 @@ struct GifFile {
   int screen_width = 320, screen_height = 200;
   std::vector<GifExtension> extensions;  // before the first image
   std::vector<GifImage> images;
+  bool gif89 = true;  // GIF89a; false: the signature giflib picks, GIF87a with no extension
 };
 
 // The rows of an image in the order its data holds them.
@@ -66,7 +67,7 @@ inline std::string EncodeGif(const GifFile& file) {
   int error = 0;
   ::GifFileType* gif = EGifOpen(&out, GiflibWrite, &error);
   if (gif == nullptr) throw std::runtime_error("EGifOpen failed");
-  EGifSetGifVersion(gif, true);
+  if (file.gif89) EGifSetGifVersion(gif, true);
   std::vector<GifColorType> entries;
   for (const Rgb8& c : file.colours) entries.push_back({c.r, c.g, c.b});
   ColorMapObject* map = GifMakeMapObject(static_cast<int>(entries.size()), entries.data());

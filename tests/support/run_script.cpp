@@ -10,6 +10,7 @@
 
 #include "platform/headless/headless_host.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tone_schedule.h"
 
 namespace qm {
 
@@ -60,6 +61,12 @@ ScriptRun RunScript(const ScriptOptions& options) {
     }
   }
   return run;
+}
+
+double GameOverTuneStart(const ScriptOptions& options) {
+  const std::optional<double> start = FirstTuneStart(RunScript(options).tones);
+  if (!start) ADD_FAILURE() << "the game of \"" << options.keys << "\" never ended";
+  return start.value_or(0.0);
 }
 
 std::vector<std::string> TraceEvents(const std::vector<std::string>& trace,

@@ -31,6 +31,10 @@ struct ScriptRun {
 // A bad key script or a shot the run never reached fails the test that asked for it.
 ScriptRun RunScript(const ScriptOptions& options);
 
+// When the run's first game ends: the start of its game-over tune. A run in which no game
+// ends fails the test that asked, and gives 0.
+double GameOverTuneStart(const ScriptOptions& options);
+
 // The trace lines of one kind of event ("seed", "tone", "key", "write", "end").
 std::vector<std::string> TraceEvents(const std::vector<std::string>& trace,
                                      std::string_view kind);
