@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <span>
 #include <string>
 
@@ -89,6 +90,8 @@ void PutBack(int fd, int64_t offset, const std::string& old, int64_t old_size) {
 }
 
 }  // namespace
+
+void LetFileSizeLimitsRefuseWrites() { std::signal(SIGXFSZ, SIG_IGN); }
 
 FileTable::~FileTable() { CloseAllFiles(); }
 

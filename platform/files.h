@@ -11,6 +11,11 @@ namespace qm {
 
 class Host;
 
+// A file-size limit (ulimit -f) must cut a write short as a full disk does, which the
+// record's put-back then mends; by default the system kills the program first. Each
+// program's entry calls this once.
+void LetFileSizeLimitsRefuseWrites();
+
 class FileTable {
  public:
   explicit FileTable(Host& host) : host_(host) {}

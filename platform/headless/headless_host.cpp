@@ -3,10 +3,15 @@
 // go to the trace as lines that are the same on every machine.
 #include "platform/headless/headless_host.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <fstream>
+#include <cstring>
 #include <iterator>
 #include <sstream>
 #include <system_error>
@@ -17,14 +22,6 @@
 
 namespace qm {
 namespace {
-
-// Fixed six decimals without the C locale's say in the decimal point.
-std::string Seconds(double t) {
-  char text[64];
-  auto [end, ec] = std::to_chars(text, text + sizeof text, t, std::chars_format::fixed, 6);
-  if (ec != std::errc{}) return "?";
-  return std::string(text, end);
-}
 
 // The shortest text that reads back as the same value. The game seeds with a clock
 // reading, a float; shown as a float it reads 43199.96 rather than 43199.9609375.
@@ -52,7 +49,84 @@ std::string Hex(std::span<const uint8_t> bytes) {
   return text;
 }
 
+// What keeps a file from being read as a key script, or nothing.
+std::optional<std::string> Unreadable(const struct stat& info, size_t limit) {
+  if (S_ISDIR(info.st_mode)) return "is a directory";
+  if (!S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode)) return "is not a regular file or a pipe";
+  if (S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) > limit) {
+    return "is longer than " + std::to_string(limit) + " bytes";
+  }
+  return std::nullopt;
+}
+
+// The whole of a regular file or a pipe, and never more than `limit` bytes of it: a
+// device or an endless pipe would otherwise be read until the memory ran out.
+std::optional<std::string> ReadKeyScriptFile(const std::string& path, size_t limit,
+                                             std::string* error) {
+  const std::string name = "the key script " + Quoted(path);
+  auto failed = [&](std::string why) -> std::optional<std::string> {
+    *error = name + " " + why;
+    return std::nullopt;
+  };
+  auto system_error = [&] { return failed(std::string("cannot be read: ") + std::strerror(errno)); };
+  // Looked at before it is opened, since opening a device may itself do something.
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) return system_error();
+  if (auto why = Unreadable(info, limit)) return failed(*why);
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return system_error();
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  // The name may have been given to something else between the look and the open.
+  if (::fstat(fd, &info) != 0) return system_error();
+  if (auto why = Unreadable(info, limit)) return failed(*why);
+  // A pipe or a file of /proc says nothing of its length: read up to one byte past the
+  // limit, which is enough to know the script is too long.
+  std::string text;
+  char block[64 * 1024];
+  for (;;) {
+    const ssize_t got = ::read(fd, block, std::min(sizeof block, limit + 1 - text.size()));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return system_error();
+    if (got == 0) return text;
+    text.append(block, static_cast<size_t>(got));
+    if (text.size() > limit) return failed("is longer than " + std::to_string(limit) + " bytes");
+  }
+}
+
 }  // namespace
+
+std::string FixedSeconds(double t) {
+  // The largest double has 309 digits before the point.
+  char text[400];
+  auto [end, ec] = std::to_chars(text, text + sizeof text, t, std::chars_format::fixed, 6);
+  if (ec != std::errc{}) return "?";
+  return std::string(text, end);
+}
+
+std::string Quoted(std::string_view text) {
+  constexpr size_t kShown = 40;
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string quoted = "\"";
+  for (size_t i = 0; i < text.size() && i < kShown; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 32 && c <= 126 && c != '"' && c != '\\') {
+      quoted += static_cast<char>(c);
+    } else {
+      quoted += "\\x";
+      quoted += kDigits[c >> 4];
+      quoted += kDigits[c & 15];
+    }
+  }
+  quoted += '"';
+  if (text.size() > kShown) quoted += "... (" + std::to_string(text.size()) + " bytes)";
+  return quoted;
+}
 
 HeadlessHost::HeadlessHost(HeadlessOptions options) : options_(std::move(options)) {
   // Keys written out of order are still typed when their time comes.
@@ -70,7 +144,7 @@ void HeadlessHost::OnTrace(std::function<void(const std::string&)> sink) {
   trace_sinks_.push_back(std::move(sink));
 }
 
-void HeadlessHost::TraceEnd(int status) { Trace(Seconds(now_) + " end " + std::to_string(status)); }
+void HeadlessHost::TraceEnd(int status) { Trace(FixedSeconds(now_) + " end " + std::to_string(status)); }
 
 void HeadlessHost::Attach(const Screen& screen, Keyboard& keyboard) {
   screen_ = &screen;
@@ -94,7 +168,7 @@ void HeadlessHost::Poll(bool idle) {
 
 void HeadlessHost::ToneScheduled(const Tone& tone) {
   if (options_.keep_tones) tones_.push_back(tone);
-  Trace(Seconds(tone.start) + " tone " + std::to_string(tone.frequency) + " " +
+  Trace(FixedSeconds(tone.start) + " tone " + std::to_string(tone.frequency) + " " +
         std::to_string(tone.periods));
 }
 
@@ -104,11 +178,11 @@ void HeadlessHost::SoundStopped(double at) {
 
 void HeadlessHost::FileWritten(std::string_view name, int64_t position,
                                std::span<const uint8_t> bytes) {
-  Trace(Seconds(now_) + " write " + std::string(name) + " " + std::to_string(position) + " " +
+  Trace(FixedSeconds(now_) + " write " + std::string(name) + " " + std::to_string(position) + " " +
         Hex(bytes));
 }
 
-void HeadlessHost::RandomSeeded(double x) { Trace(Seconds(now_) + " seed " + ShortestNumber(x)); }
+void HeadlessHost::RandomSeeded(double x) { Trace(FixedSeconds(now_) + " seed " + ShortestNumber(x)); }
 
 void HeadlessHost::AdvanceTo(double t) {
   const double target = std::min(t, options_.until);
@@ -130,7 +204,7 @@ void HeadlessHost::AdvanceTo(double t) {
   while (next_key_ < options_.keys.size() && options_.keys[next_key_].time <= target) {
     const ScriptedKey& key = options_.keys[next_key_++];
     if (keyboard_->Type(key.key_text)) {
-      Trace(Seconds(key.time) + " key " + KeyName(key.key_text));
+      Trace(FixedSeconds(key.time) + " key " + KeyName(key.key_text));
     }
   }
   now_ = std::max(now_, target);
@@ -149,13 +223,10 @@ std::optional<std::vector<ScriptedKey>> ParseKeyScript(const std::string& script
   };
   std::string text = script;
   if (!script.empty() && script[0] == '@') {
-    const std::string path = script.substr(1);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return fail("cannot read the key script " + path);
-    std::ostringstream all;
-    all << in.rdbuf();
-    if (in.bad()) return fail("cannot read the key script " + path);
-    text = all.str();
+    std::string why;
+    std::optional<std::string> read = ReadKeyScriptFile(script.substr(1), kMaxKeyScriptBytes, &why);
+    if (!read) return fail(std::move(why));
+    text = std::move(*read);
   }
 
   std::vector<ScriptedKey> keys;
@@ -164,18 +235,18 @@ std::optional<std::vector<ScriptedKey>> ParseKeyScript(const std::string& script
   while (entries >> entry) {
     const size_t colon = entry.find(':');
     if (colon == std::string::npos || colon == 0) {
-      return fail("bad key entry \"" + entry + "\": expected TIME:KEY");
+      return fail("bad key entry " + Quoted(entry) + ": expected TIME:KEY");
     }
     double time = 0;
     const char* first = entry.data();
     const char* last = entry.data() + colon;
     auto [end, ec] = std::from_chars(first, last, time);
     if (ec != std::errc{} || end != last || !std::isfinite(time) || time < 0) {
-      return fail("bad key entry \"" + entry + "\": the time must be seconds from 0 on");
+      return fail("bad key entry " + Quoted(entry) + ": the time must be seconds from 0 on");
     }
     const std::string name = entry.substr(colon + 1);
     std::optional<std::string> key_text = KeyFromName(name);
-    if (!key_text) return fail("bad key entry \"" + entry + "\": unknown key \"" + name + "\"");
+    if (!key_text) return fail("bad key entry " + Quoted(entry) + ": unknown key " + Quoted(name));
     keys.push_back(ScriptedKey{time, std::move(*key_text)});
   }
   return keys;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/kit/frame_image.h"
@@ -86,9 +87,20 @@ class HeadlessHost : public Host {
   std::vector<double> stops_;
 };
 
-// Parses a key script "T:KEY T:KEY ..." (KEY a printable character or a key name).
-// Gives nothing and sets `error` on a bad entry.
+// A key script is typed by hand or made by a script; 16 MiB is far past any of them.
+inline constexpr size_t kMaxKeyScriptBytes = size_t{16} << 20;
+
+// Parses a key script "T:KEY T:KEY ..." (KEY a printable character or a key name), or
+// "@FILE" for the script in a regular file or a pipe of at most kMaxKeyScriptBytes.
+// Gives nothing and sets `error` on a bad entry or a file that cannot be read.
 std::optional<std::vector<ScriptedKey>> ParseKeyScript(const std::string& script,
                                                        std::string* error);
+
+// Virtual seconds with six decimals, as the trace and the runner print them.
+std::string FixedSeconds(double t);
+// Outside text as a message may quote it: in double quotes, bytes other than printable
+// ASCII as \xNN, and cut after its first 40 bytes, so that a bad 100 MB entry gives a
+// message of one short line.
+std::string Quoted(std::string_view text);
 
 }  // namespace qm

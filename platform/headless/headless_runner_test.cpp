@@ -2,6 +2,7 @@
 // (PNG, WAV, trace), and that the same arguments always give the same bytes.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,9 +11,11 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/headless/headless_host.h"
 #include "tests/support/png_reader.h"
 #include "tests/support/run_command.h"
 #include "tests/support/run_script.h"
@@ -68,12 +71,76 @@ TEST(HeadlessRunner, BadArgumentsGiveTheUsageAndExitTwo) {
       {"--shot", "2:"},
       {"--shot", "x:file.png"},
       {"--dir", dir.File("missing")},
+      // Outputs and inputs that would silently give nothing, or never end.
+      {"--wav", ""},
+      {"--trace", ""},
+      {"--keys", "@"},
+      {"--keys", "@/dev/zero"},
+      {"--keys", "@" + dir.Path()},
+      {"--until", "inf"},
+      {"--until", "nan"},
+      {"--until", "-0.5"},
+      {"--until", "1e999"},
+      // A WAV counts its bytes in 32 bits.
+      {"--wav", dir.File("run.wav"), "--until", "44600.001"},
+      {"--wav", dir.File("run.wav"), "--until", "1e10"},
+      {"--wav", dir.File("run.wav"), "--until", "1e15"},
+      {"--until", "1e300", "--wav", dir.File("run.wav")},
   };
   for (const auto& args : cases) {
     CommandResult run = RunRunner(args);
     EXPECT_EQ(run.exit_code, 2) << args[0];
     EXPECT_THAT(run.err, HasSubstr("usage: quillenmarsh-headless")) << args[0];
     EXPECT_THAT(run.out, IsEmpty()) << args[0];
+    // What went wrong is one line, before the usage.
+    EXPECT_THAT(run.err, MatchesRegex("quillenmarsh-headless: [^\n]+\n\nusage:(.|\n)*"))
+        << args[0];
+  }
+  EXPECT_FALSE(FileExists(dir.File("run.wav"))) << "a refused run makes no files";
+}
+
+TEST(HeadlessRunner, ABadValueIsQuotedByItsFirstFortyBytes) {
+  TempDir dir;
+  const std::string token(1 << 20, 'k');
+  ASSERT_TRUE(WriteWholeFile(dir.File("keys"), "0:Space " + token + "\n"));
+  const std::string quoted = "\"" + token.substr(0, 40) + "\"... (1048576 bytes)";
+  const std::vector<std::vector<std::string>> cases = {
+      {"--keys", "@" + dir.File("keys")},
+      {"--keys", "0:Space " + token.substr(0, 100000)},
+      {"--start", token.substr(0, 100000)},
+      {"--until", token.substr(0, 100000)},
+      {"--shot", token.substr(0, 100000)},
+      {token.substr(0, 100000)},
+  };
+  for (const auto& args : cases) {
+    CommandResult run = RunRunner(args);
+    EXPECT_EQ(run.exit_code, 2) << args[0];
+    const std::string first_line = run.err.substr(0, run.err.find('\n'));
+    EXPECT_THAT(first_line, HasSubstr("\"" + token.substr(0, 40) + "\"...")) << args[0];
+    EXPECT_LT(first_line.size(), 160u) << args[0];
+  }
+  EXPECT_THAT(RunRunner(cases[0]).err, HasSubstr(quoted));
+}
+
+TEST(HeadlessRunner, AKeyScriptComesFromAFileOrAPipe) {
+  TempDir dir;
+  ASSERT_TRUE(WriteWholeFile(dir.File("keys"), kFarewell));
+  ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0);
+  std::jthread feeder([&] { WriteWholeFile(dir.File("fifo"), kFarewell); });
+  for (const std::string& script : {dir.File("keys"), dir.File("fifo")}) {
+    CommandResult run = RunRunner({"--dir", dir.Path(), "--keys", "@" + script});
+    EXPECT_EQ(run.exit_code, 0) << script << run.err;
+    EXPECT_THAT(run.out, MatchesRegex("ended at 4\\.[0-9]{6} status 0\n")) << script;
+  }
+}
+
+TEST(HeadlessRunner, StopsAtAnyFiniteUntilAndSaysWhen) {
+  TempDir dir;
+  for (const char* until : {"1e15", "1e300", "1.7976931348623157e308"}) {
+    CommandResult run = RunRunner({"--dir", dir.Path(), "--until", until});
+    EXPECT_EQ(run.exit_code, 124) << until;
+    EXPECT_EQ(run.out, "stopped at " + FixedSeconds(std::strtod(until, nullptr)) + "\n");
+    EXPECT_THAT(run.out, MatchesRegex("stopped at [0-9]+\\.000000\n")) << until;
   }
 }
 
@@ -121,11 +188,27 @@ TEST(HeadlessRunner, AShotAfterTheEndIsNotTakenAndSaysSo) {
 
 TEST(HeadlessRunner, AnOutputThatCannotBeWrittenExitsThree) {
   TempDir dir;
+  struct Case {
+    std::string path;
+    bool before_the_run;  // known at the open, so the run never starts
+  };
+  const std::vector<Case> cases = {
+      {dir.File("missing/out"), true},
+      {dir.Path(), true},
+      // Opens, and refuses the bytes.
+      {"/dev/full", false},
+  };
   for (const char* option : {"--trace", "--wav"}) {
-    CommandResult run = RunRunner({"--dir", dir.Path(), "--until", "1", option,
-                                   dir.File("missing/out")});
-    EXPECT_EQ(run.exit_code, 3) << option;
-    EXPECT_THAT(run.err, HasSubstr(dir.File("missing/out"))) << option;
+    for (const Case& c : cases) {
+      // The title's key seeds the generator, which gives the trace a line to write.
+      CommandResult run = RunRunner({"--dir", dir.Path(), "--keys", "0.1:Space", "--until",
+                                     "1", option, c.path});
+      EXPECT_EQ(run.exit_code, 3) << option << " " << c.path;
+      EXPECT_THAT(run.err, MatchesRegex("quillenmarsh-headless: cannot write [^\n]*\n"))
+          << option << " " << c.path;
+      EXPECT_THAT(run.err, HasSubstr(c.path)) << option;
+      EXPECT_EQ(run.out, c.before_the_run ? "" : "stopped at 1.000000\n") << option << c.path;
+    }
   }
   CommandResult shot = RunRunner({"--dir", dir.Path(), "--until", "1", "--shot",
                                   "0.5:" + dir.File("missing/out.png")});

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/kit/data_directories.h"
+#include "platform/files.h"
 #include "platform/headless/headless_host.h"
 #include "platform/kit/png_writer.h"
 #include "platform/kit/sound_renderer.h"
@@ -29,6 +30,11 @@ namespace {
 constexpr int kExitBadArguments = 2;
 constexpr int kExitOutputFailed = 3;
 constexpr int kExitStopped = 124;
+
+// A WAV counts its bytes in 32 bits: 4 GiB of 16-bit samples at 48000 Hz are 44739 s.
+// The sound may go on past the stop by a tone of up to 65535 timer periods (113 s).
+constexpr double kLongestWavRun = 44600;
+constexpr uint64_t kLongestWavData = 0xffffffffull - 36;
 
 constexpr const char* kUsage = R"(usage: quillenmarsh-headless [options]
 
@@ -44,7 +50,8 @@ Plays Quillenmarsh with no window and no sound device, in virtual time.
   --shot T:FILE.png   the screen as it stands at T seconds, as a 320x200 8-bit indexed
                       PNG (may be given many times)
   --wav FILE          the speaker as 16-bit mono PCM at 48000 Hz, from 0 to the end of
-                      the run or of the last tone, whichever is later
+                      the run or of the last tone, whichever is later; with --wav,
+                      --until is at most 44600
   --trace FILE        one line per event, virtual seconds with 6 decimals first:
                         T seed X            the random generator seeded with X
                         T tone FREQ PERIODS a tone starting at T (FREQ 0 is silence,
@@ -77,12 +84,6 @@ struct Arguments {
   std::string wav_path;
   std::string trace_path;
 };
-
-std::string Seconds(double t) {
-  char text[64];
-  auto [end, ec] = std::to_chars(text, text + sizeof text, t, std::chars_format::fixed, 6);
-  return ec == std::errc{} ? std::string(text, end) : std::string("?");
-}
 
 std::optional<double> ParseSeconds(std::string_view text) {
   double value = 0;
@@ -136,16 +137,16 @@ std::optional<Arguments> ParseArguments(int argc, char** argv, bool* help) {
     const bool takes_value = option == "--dir" || option == "--start" || option == "--keys" ||
                              option == "--shot" || option == "--wav" || option == "--trace" ||
                              option == "--until";
-    if (!takes_value) return bad("unknown argument \"" + option + "\"");
+    if (!takes_value) return bad("unknown argument " + Quoted(option));
     if (i + 1 >= argc) return bad(option + " needs a value");
     const std::string value = argv[++i];
     if (option == "--dir") {
       std::error_code ec;
-      if (!std::filesystem::is_directory(value, ec)) return bad("no directory \"" + value + "\"");
+      if (!std::filesystem::is_directory(value, ec)) return bad("no directory " + Quoted(value));
       args.options.directory = value;
     } else if (option == "--start") {
       auto t = ParseTimeOfDay(value);
-      if (!t) return bad("--start wants HH:MM:SS.FF, not \"" + value + "\"");
+      if (!t) return bad("--start wants HH:MM:SS.FF, not " + Quoted(value));
       args.options.start_time_of_day = *t;
     } else if (option == "--keys") {
       std::string error;
@@ -157,18 +158,23 @@ std::optional<Arguments> ParseArguments(int argc, char** argv, bool* help) {
       std::optional<double> t;
       if (colon != std::string::npos) t = ParseSeconds(std::string_view(value).substr(0, colon));
       if (!t || colon + 1 == value.size()) {
-        return bad("--shot wants T:FILE.png, not \"" + value + "\"");
+        return bad("--shot wants T:FILE.png, not " + Quoted(value));
       }
       args.shots.push_back({*t, value.substr(colon + 1)});
-    } else if (option == "--wav") {
-      args.wav_path = value;
-    } else if (option == "--trace") {
-      args.trace_path = value;
+    } else if (option == "--wav" || option == "--trace") {
+      // An empty name would silently write nothing.
+      if (value.empty()) return bad(option + " wants a file name");
+      (option == "--wav" ? args.wav_path : args.trace_path) = value;
     } else if (option == "--until") {
       auto t = ParseSeconds(value);
-      if (!t) return bad("--until wants seconds from 0 on, not \"" + value + "\"");
+      if (!t) return bad("--until wants seconds from 0 on, not " + Quoted(value));
       args.options.until = *t;
     }
+  }
+  // Known before the run, so that hours of it are not spent on a file that cannot be.
+  if (!args.wav_path.empty() && args.options.until > kLongestWavRun) {
+    return bad("--wav holds at most " + std::to_string(static_cast<int>(kLongestWavRun)) +
+               " seconds of a run, and --until asks for " + FixedSeconds(args.options.until));
   }
   return args;
 }
@@ -217,14 +223,17 @@ void PutLittleEndian(std::string& out, uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xff);
 }
 
-bool WriteWav(const std::string& path, SoundRenderer& sound, double seconds,
-              std::string* error) {
-  const auto samples = static_cast<uint64_t>(std::ceil(seconds * kSampleRate));
-  const uint64_t data_bytes = samples * 2;
-  if (data_bytes > 0xffffffffull - 36) {
+// Into `out`, opened before the run so that a file that cannot be made is known then.
+bool WriteWav(std::ofstream& out, const std::string& path, SoundRenderer& sound,
+              double seconds, std::string* error) {
+  // Compared before any conversion: a count past 64 bits has no integer to be.
+  const double wanted = std::ceil(seconds * kSampleRate);
+  if (!(wanted * 2 <= static_cast<double>(kLongestWavData))) {
     *error = "the run is too long for a WAV file";
     return false;
   }
+  const auto samples = static_cast<uint64_t>(wanted);
+  const uint64_t data_bytes = samples * 2;
   std::string header = "RIFF";
   PutLittleEndian(header, static_cast<uint32_t>(36 + data_bytes), 4);
   header += "WAVEfmt ";
@@ -238,11 +247,6 @@ bool WriteWav(const std::string& path, SoundRenderer& sound, double seconds,
   header += "data";
   PutLittleEndian(header, static_cast<uint32_t>(data_bytes), 4);
 
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) {
-    *error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
   out.write(header.data(), static_cast<std::streamsize>(header.size()));
   std::vector<int16_t> block(kSampleRate);
   std::string bytes;
@@ -263,6 +267,7 @@ bool WriteWav(const std::string& path, SoundRenderer& sound, double seconds,
 }
 
 int Main(int argc, char** argv) {
+  LetFileSizeLimitsRefuseWrites();
   bool help = false;
   std::optional<Arguments> args = ParseArguments(argc, argv, &help);
   if (help) {
@@ -272,18 +277,20 @@ int Main(int argc, char** argv) {
   if (!args) return kExitBadArguments;
 
   bool output_failed = false;
+  auto open = [](std::ofstream& file, const std::string& path) {
+    if (path.empty()) return true;
+    file.open(path, std::ios::binary | std::ios::trunc);
+    if (file) return true;
+    std::cerr << "quillenmarsh-headless: cannot write " << path << ": " << std::strerror(errno)
+              << "\n";
+    return false;
+  };
   std::ofstream trace;
-  if (!args->trace_path.empty()) {
-    trace.open(args->trace_path, std::ios::binary | std::ios::trunc);
-    if (!trace) {
-      std::cerr << "quillenmarsh-headless: cannot write " << args->trace_path << ": "
-                << std::strerror(errno) << "\n";
-      return kExitOutputFailed;
-    }
-  }
+  std::ofstream wav;
+  if (!open(trace, args->trace_path) || !open(wav, args->wav_path)) return kExitOutputFailed;
 
   std::optional<SoundRenderer> sound;
-  if (!args->wav_path.empty()) sound.emplace(kSampleRate);
+  if (wav.is_open()) sound.emplace(kSampleRate);
 
   args->options.data_directories = DataDirectories();
   const double until = args->options.until;
@@ -308,7 +315,7 @@ int Main(int argc, char** argv) {
   for (size_t i = 0; i < args->shots.size(); ++i) {
     if (!shot_taken[i]) {
       std::cerr << "quillenmarsh-headless: no shot " << args->shots[i].path
-                << ": the run was over at " << Seconds(result.time) << "\n";
+                << ": the run was over at " << FixedSeconds(result.time) << "\n";
     }
   }
   if (trace.is_open()) {
@@ -320,16 +327,17 @@ int Main(int argc, char** argv) {
   }
   if (sound) {
     std::string error;
-    if (!WriteWav(args->wav_path, *sound, std::max(result.time, host.SoundEnd()), &error)) {
+    if (!WriteWav(wav, args->wav_path, *sound, std::max(result.time, host.SoundEnd()),
+                  &error)) {
       std::cerr << "quillenmarsh-headless: " << error << "\n";
       output_failed = true;
     }
   }
 
   if (result.ended) {
-    std::cout << "ended at " << Seconds(result.time) << " status " << result.status << "\n";
+    std::cout << "ended at " << FixedSeconds(result.time) << " status " << result.status << "\n";
   } else {
-    std::cout << "stopped at " << Seconds(until) << "\n";
+    std::cout << "stopped at " << FixedSeconds(until) << "\n";
   }
   std::cout.flush();
   if (output_failed) return kExitOutputFailed;

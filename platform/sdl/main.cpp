@@ -16,6 +16,7 @@
 
 #include "app/program.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/kit/data_directories.h"
 #include "platform/platform.h"
 #include "platform/sdl/command_line.h"
@@ -80,6 +81,7 @@ int Main(std::span<const std::string_view> args) {
     std::fprintf(stderr, "quillenmarsh: %s\n", refusal->line.c_str());
     return refusal->status;
   }
+  LetFileSizeLimitsRefuseWrites();
   std::string error;
   WindowLayout layout;
   layout.full_screen = line.options.full_screen.value_or(false);
