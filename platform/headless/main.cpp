@@ -17,8 +17,8 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/kit/data_directories.h"
 #include "platform/files.h"
+#include "platform/kit/data_directories.h"
 #include "platform/headless/headless_host.h"
 #include "platform/kit/png_writer.h"
 #include "platform/kit/sound_renderer.h"
