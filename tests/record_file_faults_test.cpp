@@ -2,6 +2,7 @@
 // and a game that beats the stored score either do what they always do or end with the
 // error report and status 1, and a refused write leaves the file as it was.
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -22,6 +23,7 @@
 #include "records/high_score.h"
 #include "tests/support/as_plain_user.h"
 #include "tests/support/key_script.h"
+#include "tests/support/run_command.h"
 #include "tests/support/run_script.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/temp_dir.h"
@@ -361,6 +363,58 @@ TEST_P(RecordFileFaultsTest, ABeatenScoreIsKeptOrReportedAndARefusedWriteChanges
       expected.content.replace(0, record.size(), record);
       EXPECT_EQ(Take(path_), expected);
       break;
+    }
+  }
+}
+
+// The runner as a player's shell would start it under `ulimit -f`: the write that crosses
+// the limit is cut short, and the program must live to put the old record back rather than
+// die of the limit's signal with a torn one on the disk.
+TEST(RecordFileSizeLimitTest, AWriteCutShortIsADiskFullAndTheOldRecordComesBack) {
+  if (::access("/usr/bin/prlimit", X_OK) != 0) GTEST_SKIP() << "no prlimit";
+  struct Case {
+    const char* label;
+    std::optional<std::string> before;  // nothing: no file
+    int limit;                          // bytes any file may reach
+    bool written;                       // the record fits under the limit
+  };
+  const std::vector<Case> cases = {
+      {"NoFileUnder17", std::nullopt, 17, false},
+      {"EmptyUnder17", "", 17, false},
+      {"ThreeBytesUnder17", "Bob", 17, false},
+      {"EmptyUnder0", "", 0, false},
+      {"EmptyUnder1", "", 1, false},
+      {"EmptyUnder24", "", 24, false},
+      // The limit is on where a write reaches, not on growth: a rewrite in place is cut too.
+      {"ARecordUnder17", kBob, 17, false},
+      {"ARecordUnder24", kBob, 24, false},
+      {"OneMegabyteUnder17", OneMegabyte(), 17, false},
+      {"EmptyUnder25", "", 25, true},
+      {"ARecordUnder25", kBob, 25, true},
+  };
+  const double t = TuneStart();
+  ASSERT_GT(t, 4);
+  const std::string keys = kFastestGame + NameTheBestScore(t);
+  for (const Case& c : cases) {
+    TempDir dir;
+    Write(dir.File("Bricks.efx"), ReadWholeFile(DataDirectory() + "/Bricks.efx"));
+    const std::string path = dir.File(kHighScoreFileName);
+    if (c.before) Write(path, *c.before);
+    const CommandResult run =
+        RunCommand("/usr/bin/prlimit", {"--fsize=" + std::to_string(c.limit), "--", RunnerPath(),
+                                        "--dir", dir.Path(), "--keys", keys});
+    ASSERT_TRUE(FileExists(path)) << c.label;
+    const std::string after = ReadWholeFile(path);
+    if (c.written) {
+      EXPECT_EQ(run.exit_code, 0) << c.label << run.err;
+      EXPECT_EQ(after.substr(0, 16), "A" + std::string(14, ' ') + " ") << c.label;
+      EXPECT_EQ(after.size(), std::max<size_t>(25, c.before->size())) << c.label;
+    } else {
+      // The error report, not the signal (128 + 25).
+      EXPECT_EQ(run.exit_code, 1) << c.label << run.err;
+      EXPECT_THAT(run.out, testing::MatchesRegex("ended at [0-9.]+ status 1\n")) << c.label;
+      EXPECT_THAT(run.err, testing::HasSubstr("Disk full in WriteBytesAt")) << c.label;
+      EXPECT_TRUE(after == c.before.value_or("")) << c.label << ": " << after.size() << " bytes";
     }
   }
 }
