@@ -3,6 +3,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,7 +24,8 @@ constexpr int kHighestNumber = 255;
 
 std::string DosReason(int error) {
   if (error == ENOENT) return "File not found";
-  if (error == ENOTDIR) return "Path not found";
+  // A path whose links go round in a circle leads nowhere.
+  if (error == ENOTDIR || error == ELOOP) return "Path not found";
   if (error == EACCES || error == EPERM || error == EROFS) return "Permission denied";
   // A file that may grow no further has filled its disk as far as the game can tell.
   if (error == ENOSPC || error == EDQUOT || error == EFBIG) return "Disk full";
@@ -74,6 +76,45 @@ int OpenIn(const Directory& directory, std::string_view name, int flags, const c
   return fd;
 }
 
+// A link to the record is followed only when it is the player's own, as the system's
+// protected links are in a shared directory: another user's link could aim the record's
+// 25 bytes at any file the player may write. Its target is opened as the link read, so
+// that a link swapped meanwhile is not followed, and never created: a link that points
+// nowhere makes no file anywhere.
+int OpenThroughLink(const Directory& directory, std::string_view name, const char* place,
+                    bool* writable) {
+  const std::string path(name);
+  const int link = ::openat(directory.fd(), path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (link < 0) FailOpen(errno, directory, name, place);
+  struct stat info;
+  std::string target(PATH_MAX + 1, '\0');
+  ssize_t length = -1;
+  const bool owned = ::fstat(link, &info) == 0 && S_ISLNK(info.st_mode) &&
+                     info.st_uid == ::geteuid();
+  if (owned) length = ::readlinkat(link, "", target.data(), target.size());
+  const int error = errno;
+  ::close(link);
+  if (!owned) Fail("Permission denied", place);
+  if (length < 0) Fail(DosReason(error), place);
+  // A target as long as the buffer may have been cut; no path is that long.
+  if (length == 0 || length > PATH_MAX) Fail("Path not found", place);
+  target.resize(static_cast<size_t>(length));
+  // A relative target is read from the link's own directory.
+  if (const size_t slash = path.find_last_of('/'); target[0] != '/' && slash != std::string::npos) {
+    target.insert(0, path, 0, slash + 1);
+  }
+  constexpr int kFlags = O_NONBLOCK | O_CLOEXEC;
+  int fd = OpenIn(directory, target, O_RDWR | kFlags, place);
+  if (fd < 0 && (errno == EACCES || errno == EROFS)) {
+    const int refused = errno;
+    fd = OpenIn(directory, target, O_RDONLY | kFlags, place);
+    if (fd < 0) FailOpen(refused, directory, target, place);
+    *writable = false;
+  }
+  if (fd < 0) FailOpen(errno, directory, target, place);
+  return fd;
+}
+
 // The old bytes go back where they stood, which needs no room the file did not have, and
 // the file its old length. Nothing more can be done if that fails too.
 void PutBack(int fd, int64_t offset, const std::string& old, int64_t old_size) {
@@ -101,17 +142,22 @@ void FileTable::OpenBinaryFile(std::string_view name, int number) {
   if (IsOpen(number)) Fail("File already open", kPlace);
   const Directory directory(host_.WorkingDirectory());
   // Non-blocking, so that a FIFO or a device opens at once; every later call is a
-  // positioned one, which such a file refuses instead of waiting.
-  constexpr int kFlags = O_NONBLOCK | O_CLOEXEC;
-  int fd = OpenIn(directory, name, O_RDWR | O_CREAT | kFlags, kPlace);
+  // positioned one, which such a file refuses instead of waiting. A link is never
+  // followed by the open itself: whose it is decides first.
+  constexpr int kFlags = O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW;
   bool writable = true;
-  if (fd < 0) {
-    const int error = errno;
-    if (error != EACCES && error != EROFS) FailOpen(error, directory, name, kPlace);
+  int fd = OpenIn(directory, name, O_RDWR | O_CREAT | kFlags, kPlace);
+  if (fd < 0 && (errno == EACCES || errno == EROFS)) {
     // A file the player may only read still gives its record; writing it is refused.
+    const int error = errno;
     fd = OpenIn(directory, name, O_RDONLY | kFlags, kPlace);
-    if (fd < 0) FailOpen(error, directory, name, kPlace);
+    if (fd < 0 && errno != ELOOP) FailOpen(error, directory, name, kPlace);
     writable = false;
+  }
+  if (fd < 0 && errno == ELOOP) {
+    fd = OpenThroughLink(directory, name, kPlace, &writable);
+  } else if (fd < 0) {
+    FailOpen(errno, directory, name, kPlace);
   }
   open_[number] = OpenFile{fd, std::string(name), writable, 1, false, {}, 0};
 }

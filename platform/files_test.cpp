@@ -3,6 +3,7 @@
 #include "platform/files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -184,6 +185,138 @@ TEST_F(FilesTest, AFileThatMayOnlyBeReadOpensForReading) {
     return 0;
   });
   EXPECT_EQ(ReadWholeFile(dir_.File("BrickDat.brk")), "Bob             9999     ");
+}
+
+struct LinkCase {
+  const char* label;
+  // Lays out the directory: "shared/BrickDat.brk" holds a record, `name` is a link.
+  std::function<void(const TempDir& dir)> make;
+  bool theirs;           // the link at `name` belongs to another user
+  std::string refusal;   // empty: the record opens and a new one goes to "shared"
+  std::string name = "BrickDat.brk";
+  std::string absent{};  // what must not exist afterwards, if anything
+};
+
+void PrintTo(const LinkCase& c, std::ostream* out) { *out << c.label; }
+
+void Link(const std::string& target, const std::string& path) {
+  EXPECT_EQ(::symlink(target.c_str(), path.c_str()), 0) << path;
+}
+
+constexpr const char* kShared = "Bob            1284      ";
+
+const LinkCase kLinks[] = {
+    // One record kept for several folders.
+    {"MyLink", [](const TempDir& d) { Link(d.File("shared/BrickDat.brk"), d.File("BrickDat.brk")); },
+     false, ""},
+    {"MyRelativeLink", [](const TempDir& d) { Link("shared/BrickDat.brk", d.File("BrickDat.brk")); },
+     false, ""},
+    // Read from the link's own directory, not the game's.
+    {"MyRelativeLinkOneFolderDown",
+     [](const TempDir& d) {
+       ASSERT_EQ(::mkdir(d.File("sub").c_str(), 0755), 0);
+       Link("../shared/BrickDat.brk", d.File("sub/BrickDat.brk"));
+     },
+     false, "", "sub/BrickDat.brk"},
+    {"MyLinkToMyLink",
+     [](const TempDir& d) {
+       Link("shared/BrickDat.brk", d.File("other"));
+       Link("other", d.File("BrickDat.brk"));
+     },
+     false, ""},
+    // Never a file created through a link, not even the player's own.
+    {"MyDanglingLink", [](const TempDir& d) { Link("shared/none", d.File("BrickDat.brk")); },
+     false, "File not found in OpenBinaryFile", "BrickDat.brk", "shared/none"},
+    {"MyDanglingLinkIntoNowhere",
+     [](const TempDir& d) { Link("nowhere/BrickDat.brk", d.File("BrickDat.brk")); }, false,
+     "Path not found in OpenBinaryFile", "BrickDat.brk", "nowhere"},
+    {"MyLinkToADirectory", [](const TempDir& d) { Link("shared", d.File("BrickDat.brk")); },
+     false, "Bad file mode in OpenBinaryFile"},
+    {"MyLinkToItself", [](const TempDir& d) { Link("BrickDat.brk", d.File("BrickDat.brk")); },
+     false, "Path not found in OpenBinaryFile"},
+    // Planted by someone else in a shared folder: aimed at the player's file, or at a
+    // name the player's game would create.
+    {"TheirLink", [](const TempDir& d) { Link(d.File("shared/BrickDat.brk"), d.File("BrickDat.brk")); },
+     true, "Permission denied in OpenBinaryFile"},
+    {"TheirDanglingLink", [](const TempDir& d) { Link("shared/none", d.File("BrickDat.brk")); },
+     true, "Permission denied in OpenBinaryFile", "BrickDat.brk", "shared/none"},
+    {"TheirLinkToMyLink",
+     [](const TempDir& d) {
+       Link("shared/BrickDat.brk", d.File("other"));
+       Link("other", d.File("BrickDat.brk"));
+     },
+     true, "Permission denied in OpenBinaryFile"},
+};
+
+class FileLinkTest : public FilesTest, public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(FileLinkTest, FollowsOnlyThePlayersOwnLinkAndNeverCreatesThroughOne) {
+  const LinkCase& c = GetParam();
+  ASSERT_EQ(::mkdir(dir_.File("shared").c_str(), 0755), 0);
+  ASSERT_TRUE(WriteWholeFile(dir_.File("shared/BrickDat.brk"), kShared));
+  c.make(dir_);
+  const std::string link = dir_.File(c.name);
+  if (c.theirs && ::lchown(link.c_str(), 65534, 65534) != 0) {
+    GTEST_SKIP() << "no other user to give the link to";
+  }
+  char target_before[4096] = {};
+  ASSERT_GT(::readlink(link.c_str(), target_before, sizeof target_before - 1), 0);
+
+  const std::string refusal = Refusal([&] {
+    pc_.files.OpenBinaryFile(c.name, 1);
+    EXPECT_EQ(pc_.files.ReadBytesAt(1, 1, 25), kShared);
+    pc_.files.WriteBytesAt(1, 1, "Ann");
+  });
+  if (c.refusal.empty()) {
+    EXPECT_EQ(refusal, "no error");
+    EXPECT_EQ(ReadWholeFile(dir_.File("shared/BrickDat.brk")), "Ann" + std::string(kShared + 3));
+  } else {
+    EXPECT_EQ(refusal, c.refusal);
+    EXPECT_FALSE(pc_.files.IsOpen(1));
+    EXPECT_EQ(ReadWholeFile(dir_.File("shared/BrickDat.brk")), kShared);
+  }
+  // The link stays the link it was.
+  char target_after[4096] = {};
+  EXPECT_GT(::readlink(link.c_str(), target_after, sizeof target_after - 1), 0);
+  EXPECT_STREQ(target_after, target_before);
+  if (!c.absent.empty()) {
+    struct stat info;
+    EXPECT_NE(::lstat(dir_.File(c.absent).c_str(), &info), 0) << c.absent << " was made";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, FileLinkTest, ::testing::ValuesIn(kLinks),
+                         [](const testing::TestParamInfo<LinkCase>& info) {
+                           return info.param.label;
+                         });
+
+// As a plain user: a link of the player's own to a record the player may only read gives
+// the record and refuses the new one, as the file itself would; root's link in the
+// player's folder is someone else's.
+TEST_F(FilesTest, APlainUsersOwnLinkOpensAsTheFileWouldAndRootsIsRefused) {
+  ASSERT_TRUE(WriteWholeFile(dir_.File("record"), kShared));
+  ASSERT_EQ(::chmod(dir_.File("record").c_str(), 0444), 0);
+  ASSERT_EQ(::chmod(dir_.Path().c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(dir_.File("mine").c_str(), 0755), 0);
+  if (::geteuid() != 0) GTEST_SKIP() << "no plain user to become";
+  ASSERT_EQ(::chown(dir_.File("mine").c_str(), 65534, 65534), 0);
+  Link("../record", dir_.File("mine/theirs.brk"));
+  AsUnprivilegedUser([&] {
+    if (::symlink("../record", dir_.File("mine/BrickDat.brk").c_str()) != 0) return 1;
+    HeadlessHost host(Options(dir_));
+    Platform pc(host);
+    pc.files.OpenBinaryFile("mine/BrickDat.brk", 1);
+    if (pc.files.ReadBytesAt(1, 1, 25) != kShared) return 2;
+    if (Refusal([&] { pc.files.WriteBytesAt(1, 1, "Ann"); }) != "Permission denied in WriteBytesAt") {
+      return 3;
+    }
+    if (Refusal([&] { pc.files.OpenBinaryFile("mine/theirs.brk", 2); }) !=
+        "Permission denied in OpenBinaryFile") {
+      return 4;
+    }
+    return 0;
+  });
+  EXPECT_EQ(ReadWholeFile(dir_.File("record")), kShared);
 }
 
 int OpenDescriptors() {

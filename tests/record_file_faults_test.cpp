@@ -13,6 +13,7 @@
 #include <csignal>
 #include <filesystem>
 #include <iomanip>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -191,6 +192,25 @@ const RecordFileCase kCases[] = {
      [](const std::string&, const std::string& path) { Write(path, "Bob"); }, false,
      Refused::kNever, Refused::kAtWrite, "Disk full in WriteBytesAt", 10},
     // Rewriting in place needs no right on the directory.
+    // Someone else's link in the player's folder is never followed, to where it points or
+    // to where it would make a file; the player's own link that points nowhere makes none.
+    {"SomeoneElsesLink",
+     [](const std::string& dir, const std::string& path) {
+       Write(dir + "/private", kBob);
+       GiveToPlainUser(dir + "/private");
+       std::filesystem::create_symlink(dir + "/private", path);
+     },
+     true, Refused::kAtOpen, Refused::kAtOpen, "Permission denied in OpenBinaryFile"},
+    {"SomeoneElsesDanglingLink",
+     [](const std::string& dir, const std::string& path) {
+       std::filesystem::create_symlink(dir + "/private", path);
+     },
+     true, Refused::kAtOpen, Refused::kAtOpen, "Permission denied in OpenBinaryFile"},
+    {"MyDanglingLink",
+     [](const std::string& dir, const std::string& path) {
+       std::filesystem::create_symlink(dir + "/private", path);
+     },
+     false, Refused::kAtOpen, Refused::kAtOpen, "File not found in OpenBinaryFile"},
     {"ARecordInAnUnwritableDirectory",
      [](const std::string& dir, const std::string& path) {
        Write(path, kBob);
@@ -231,10 +251,32 @@ class RecordFileFaultsTest : public ::testing::TestWithParam<RecordFileCase> {
     Mode(dir_.Path(), 0755);
     GetParam().make(dir_.Path(), path_);
     before_ = Take(path_);
+    others_ = Others();
   }
 
-  // A directory or file whose mode forbids writing must refuse the user the run acts as.
+  // Whatever the case, the game touches no file but its record.
+  void TearDown() override {
+    if (!IsSkipped()) EXPECT_EQ(Others(), others_);
+  }
+
+  // Every entry of the directory but the record, as it stands.
+  std::map<std::string, Snapshot> Others() const {
+    std::map<std::string, Snapshot> others;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.Path())) {
+      const std::string name = entry.path().filename().string();
+      if (name != kHighScoreFileName) others[name] = Take(entry.path().string());
+    }
+    return others;
+  }
+
+  // A directory or file whose mode forbids writing must refuse the user the run acts as,
+  // and a link that is someone else's must not be the run's own.
   bool RootWalksThrough() const {
+    struct stat link;
+    if (GetParam().as_plain_user && ::lstat(path_.c_str(), &link) == 0 &&
+        S_ISLNK(link.st_mode) && link.st_uid == ::geteuid()) {
+      return true;
+    }
     for (const std::string& path : {dir_.Path(), path_}) {
       struct stat info;
       if (::stat(path.c_str(), &info) == 0 && (info.st_mode & 0222) == 0 &&
@@ -264,6 +306,7 @@ class RecordFileFaultsTest : public ::testing::TestWithParam<RecordFileCase> {
   TempDir dir_;
   const std::string path_ = dir_.File(kHighScoreFileName);
   Snapshot before_;
+  std::map<std::string, Snapshot> others_;
 };
 
 TEST_P(RecordFileFaultsTest, TheAwardScreenShowsTheRecordOrReportsAndNeverWrites) {
