@@ -256,7 +256,9 @@ class RecordFileFaultsTest : public ::testing::TestWithParam<RecordFileCase> {
 
   // Whatever the case, the game touches no file but its record.
   void TearDown() override {
-    if (!IsSkipped()) EXPECT_EQ(Others(), others_);
+    if (!IsSkipped()) {
+      EXPECT_EQ(Others(), others_);
+    }
   }
 
   // Every entry of the directory but the record, as it stands.
