@@ -3,7 +3,17 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 600
 
-.PHONY: play build test fuzz fuzz-corpus bench soak title-picture install clean
+.PHONY: play build web play-web test fuzz fuzz-corpus bench soak title-picture install clean
+
+# Debian's emcc finds its JavaScript optimiser's acorn only through NODE_PATH, and must not
+# take another python from PATH.
+EMSCRIPTEN_ENV = EMSDK_PYTHON=/usr/bin/python3 NODE_PATH=/usr/share/nodejs
+WEB_PORT ?= 8000
+# The browser build into DIR: index.html, quillenmarsh.js, .wasm and .data.
+define build_web
+	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
+	$(EMSCRIPTEN_ENV) cmake --build $(1) -j $(JOBS)
+endef
 
 # The same data folder as the desktop entry's, so that the record outlives `make clean`.
 play: build
@@ -14,10 +24,20 @@ build:
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 	cmake --build build -j $(JOBS)
 
+web:
+	scripts/install-deps.sh web
+	$(call build_web,build-web)
+
+play-web: web
+	@echo "Quillenmarsh in a browser: http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops the server)"
+	cd build-web && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
+
+# The page test plays the browser build in build-test/web against the runner.
 test:
 	scripts/install-deps.sh test
+	$(call build_web,build-test/web)
 	CC=clang CXX=clang++ cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug \
-	  -DQM_SANITIZE=ON -DQM_TESTS=ON -DQM_FUZZ=ON -DQM_WITH_SDL=ON
+	  -DQM_SANITIZE=ON -DQM_TESTS=ON -DQM_FUZZ=ON -DQM_WITH_SDL=ON -DQM_WEB_TESTS=ON
 	cmake --build build-test -j $(JOBS)
 	cd build-test && ctest --output-on-failure -j $(JOBS)
 
@@ -59,4 +79,4 @@ install: build
 	cmake --install build --prefix $(PREFIX)
 
 clean:
-	rm -rf build build-test build-fuzz build-bench
+	rm -rf build build-test build-fuzz build-bench build-web

@@ -2,14 +2,17 @@
 // the clock gives the same brick columns and menu colours on every machine.
 #include "platform/random.h"
 
-#include <bit>
+#include <cstring>
 
 #include "platform/host.h"
 
 namespace qm {
 
 void Random::SeedRandom(double x) {
-  const uint64_t bits = std::bit_cast<uint64_t>(x);
+  // The double's own bits; copied rather than std::bit_cast, which the browser build's
+  // C++ library lacks.
+  uint64_t bits = 0;
+  std::memcpy(&bits, &x, sizeof bits);
   const uint32_t mixed = static_cast<uint32_t>(((bits >> 32) ^ (bits >> 48)) & 0xFFFF);
   state_ = (mixed << 8) | (state_ & 0xFF);
   host_.RandomSeeded(x);

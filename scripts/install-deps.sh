@@ -1,14 +1,26 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, only those that are missing.
-# Usage: scripts/install-deps.sh [play|test|bench|fuzz]...
+# Installs the Debian packages the build needs, only those that are missing, and for the
+# browser's tests puppeteer-core from npm (which drives Debian's Chromium and fetches no
+# browser of its own).
+# Usage: scripts/install-deps.sh [play|web|test|bench|fuzz]...
 set -euo pipefail
 
 packages=(cmake make g++ pkg-config libsdl2-dev libpng-dev libgif-dev)
+web=(emscripten binaryen python3)
+browser=(chromium nodejs)
+page_tests=false
 for what in "$@"; do
   case "$what" in
     play) ;;
-    test|fuzz) packages+=(clang libclang-rt-14-dev libgtest-dev libgmock-dev python3) ;;
-    bench) packages+=(libbenchmark-dev xvfb xauth xdotool) ;;
+    web) packages+=("${web[@]}") ;;
+    test)
+      packages+=(clang libclang-rt-14-dev libgtest-dev libgmock-dev python3 "${web[@]}"
+                 "${browser[@]}")
+      page_tests=true ;;
+    fuzz) packages+=(clang libclang-rt-14-dev libgtest-dev libgmock-dev python3) ;;
+    bench)
+      packages+=(libbenchmark-dev xvfb xauth xdotool "${web[@]}" "${browser[@]}")
+      page_tests=true ;;
     *) echo "install-deps: unknown set '$what'" >&2; exit 2 ;;
   esac
 done
@@ -17,11 +29,22 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
 
-echo "Installing: ${missing[*]}"
-sudo=()
-[ "$(id -u)" -eq 0 ] || sudo=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# The page's tests and benchmark: exactly the versions in the lock file, again only when
+# the lock file changed since the last install.
+if $page_tests; then
+  pages="$(cd "$(dirname "$0")/../tests/web" && pwd)"
+  installed="$pages/node_modules/.package-lock.json"
+  if [ ! -f "$installed" ] || [ "$pages/package-lock.json" -nt "$installed" ]; then
+    echo "Installing the page tests' npm packages"
+    npm ci --prefix "$pages" --no-audit --no-fund --loglevel=error
+  fi
+fi

@@ -1,0 +1,275 @@
+// The page's side of the web host, as Module.qm: the game's clock, which stops while the
+// game is paused; the waits the program's sleeps become, which a key or a pause ends
+// early; the typed keys; the canvas; the speaker as square waves on the audio clock; the
+// save of the page's files to IndexedDB. The page (index.html) listens through
+// Module.qm.on(...) and never reaches into the game.
+Module.qm = (function () {
+  const listeners = { pause: [], resume: [], show: [], tone: [], end: [] };
+  function tell(what, detail) { for (const f of listeners[what]) f(detail); }
+
+  // --- the clock: seconds since the program began, less the time spent paused
+  let origin = performance.now();
+  let pausedAt = null;
+  let pausedTotal = 0;
+  let running = false;
+  function hostNow() {
+    return ((pausedAt === null ? performance.now() : pausedAt) - origin - pausedTotal) / 1000;
+  }
+
+  // --- waits: a timer or a key ends the one in progress
+  let wake = null;
+  function wakeUp() {
+    const w = wake;
+    wake = null;
+    if (w) w();
+  }
+  // A message to ourselves gives the browser its turn without the 4 ms a chain of
+  // zero timeouts costs, which a busy loop of a hundred thousand passes would feel.
+  const channel = new MessageChannel();
+  let turnTaken = null;
+  channel.port1.onmessage = () => { const r = turnTaken; turnTaken = null; if (r) r(); };
+  function wait(seconds) {
+    if (seconds <= 0) {
+      return new Promise((resolve) => { turnTaken = resolve; channel.port2.postMessage(0); });
+    }
+    return new Promise((resolve) => {
+      const timer = setTimeout(() => { if (wake === done) wakeUp(); }, seconds * 1000);
+      function done() { clearTimeout(timer); resolve(); }
+      wake = done;
+    });
+  }
+
+  // --- pause: a hidden page or a lost focus holds the game until a key
+  let resumed = null;
+  function pause() {
+    if (!running || pausedAt !== null) return;
+    pausedAt = performance.now();
+    silence();
+    tell('pause');
+    wakeUp();
+  }
+  function resume() {
+    if (pausedAt === null) return;
+    pausedTotal += performance.now() - pausedAt;
+    pausedAt = null;
+    sound();
+    tell('resume');
+    const r = resumed;
+    resumed = null;
+    if (r) r();
+  }
+  document.addEventListener('visibilitychange', () => { if (document.hidden) pause(); });
+  window.addEventListener('blur', pause);
+
+  // --- keys: key texts of one or two bytes, oldest first
+  const keys = [];
+  const modifierOnly = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock',
+                                'NumLock', 'ScrollLock', 'Fn', 'OS']);
+  function textOf(event) {
+    const shortcut = (event.ctrlKey || event.metaKey) &&
+                     !(event.getModifierState && event.getModifierState('AltGraph'));
+    const sp = stackSave();
+    const name = stackAlloc(64);
+    const out = stackAlloc(2);
+    stringToUTF8(event.key, name, 64);
+    const length = Module['_qm_key_text'](name, shortcut ? 1 : 0, out);
+    const text = length ? Array.from(HEAPU8.subarray(out, out + length)) : null;
+    stackRestore(sp);
+    return text;
+  }
+  // Typing a key text from the page's own buttons (the on-screen keys), as bytes.
+  function type(bytes) {
+    startAudio();
+    if (pausedAt !== null) { resume(); return; }
+    keys.push(bytes);
+    wakeUp();
+  }
+  function onKeyDown(event) {
+    if (!running || modifierOnly.has(event.key)) return;
+    startAudio();
+    if (event.key === 'Pause') {
+      event.preventDefault();
+      if (pausedAt === null) pause(); else resume();
+      return;
+    }
+    if (pausedAt !== null) {
+      // The key that ends a pause is the page's; the game never sees it.
+      event.preventDefault();
+      resume();
+      return;
+    }
+    const text = textOf(event);
+    if (text === null) return;
+    event.preventDefault();
+    keys.push(text);
+    wakeUp();
+  }
+  document.addEventListener('keydown', onKeyDown);
+  function takeKey(out) {
+    const text = keys.shift();
+    if (!text) return 0;
+    HEAPU8.set(text, out);
+    return text.length;
+  }
+
+  // --- the canvas, 320x200, drawn only when the game's screen changed
+  let image = null;
+  let context = null;
+  let firstShow = null;
+  function show(rgba, width, height) {
+    if (!context) {
+      context = Module.canvas.getContext('2d', { alpha: false });
+      image = context.createImageData(width, height);
+    }
+    image.data.set(HEAPU8.subarray(rgba, rgba + width * height * 4));
+    context.putImageData(image, 0, 0);
+    if (firstShow === null) firstShow = performance.now();
+    tell('show', hostNow());
+  }
+
+  // --- sound: the PIT's square waves, started at the tone's own start on the audio
+  // clock (never "now", or frames would stretch), the context running only while tones
+  // sound: an idle AudioContext alone costs a browser several percent of a core
+  const kLevel = 0.08;
+  const kLead = 0.03;      // seconds between scheduling a tone and the audio clock's "now"
+  const kResync = 0.05;    // the clocks may part this far before the tones are re-anchored
+  const kQuiet = 2.0;      // seconds of silence before the context is suspended
+  let audio = null;
+  let gain = null;
+  let offset = null;       // audio clock minus host clock
+  let muted = false;
+  let quietTimer = 0;
+  let tones = [];          // {start, end, frequency, oscillator}, host seconds
+  function startAudio() {
+    if (audio || typeof AudioContext === 'undefined') return;
+    audio = new AudioContext();
+    gain = audio.createGain();
+    gain.gain.value = kLevel;
+    gain.connect(audio.destination);
+    audio.suspend();
+    sound();
+  }
+  function play(t, now) {
+    if (audio.state !== 'running') audio.resume();
+    const want = audio.currentTime + kLead - now;
+    if (offset === null || Math.abs(want - offset) > kResync) offset = want;
+    const from = Math.max(t.start, now) + offset;
+    const to = t.end + offset;
+    if (to <= from) return;
+    const o = audio.createOscillator();
+    o.type = 'square';
+    o.frequency.value = t.frequency;
+    o.connect(gain);
+    o.start(from);
+    o.stop(to);
+    t.oscillator = o;
+  }
+  function soundingUntil() { return tones.reduce((m, t) => Math.max(m, t.end), -Infinity); }
+  function settle() {
+    clearTimeout(quietTimer);
+    if (!audio) return;
+    const left = soundingUntil() + kQuiet - hostNow();
+    if (left <= 0 || muted || pausedAt !== null) {
+      if (audio.state === 'running') audio.suspend();
+      offset = null;
+      return;
+    }
+    quietTimer = setTimeout(settle, left * 1000);
+  }
+  // Plays what of the schedule is still to come (after a pause, unmuting, a first key).
+  function sound() {
+    const now = hostNow();
+    tones = tones.filter((t) => t.end > now);
+    if (audio && !muted && pausedAt === null) {
+      for (const t of tones) if (!t.oscillator) play(t, now);
+    }
+    settle();
+  }
+  function silence() {
+    for (const t of tones) {
+      if (t.oscillator) { t.oscillator.onended = null; t.oscillator.stop(); t.oscillator = null; }
+    }
+    settle();
+  }
+  function tone(start, end, frequency) {
+    const now = hostNow();
+    tones = tones.filter((t) => t.end > now);
+    const t = { start, end, frequency, oscillator: null };
+    tones.push(t);
+    if (audio && !muted && pausedAt === null) play(t, now);
+    settle();
+    tell('tone', { start, end, frequency });
+  }
+  function stopFrom(at) {
+    for (const t of tones) {
+      if (t.end <= at) continue;
+      t.end = Math.max(at, t.start);
+      if (t.oscillator) {
+        t.oscillator.stop(Math.max(t.end + offset, audio.currentTime));
+      }
+    }
+    tones = tones.filter((t) => t.end > t.start);
+    settle();
+  }
+  function setMuted(on) {
+    muted = on;
+    if (on) silence(); else sound();
+  }
+
+  // --- files: the working directory /save lives in IndexedDB, read before the program
+  // starts, and written back after every write of the game
+  Module.preRun = Module.preRun || [];
+  Module.preRun.push(() => {
+    FS.mkdir('/save');
+    FS.mount(IDBFS, {}, '/save');
+    addRunDependency('qm-load');
+    FS.syncfs(true, (error) => {
+      if (error) console.warn('Quillenmarsh: the stored best score cannot be read', error);
+      removeRunDependency('qm-load');
+    });
+  });
+  function save() {
+    return new Promise((resolve) => {
+      FS.syncfs(false, (error) => {
+        if (error) console.warn('Quillenmarsh: the best score cannot be stored', error);
+        resolve(error ? 0 : 1);
+      });
+    });
+  }
+
+  return {
+    // The host's calls.
+    start() {
+      running = true;
+      origin = performance.now();
+      // A page opened behind another tab waits for its player like one hidden later.
+      if (document.hidden) pause();
+      const d = new Date();
+      return d.getHours() * 3600 + d.getMinutes() * 60 + d.getSeconds() +
+             d.getMilliseconds() / 1000;
+    },
+    now: hostNow,
+    wait,
+    paused: () => pausedAt !== null,
+    held: () => new Promise((resolve) => {
+      if (pausedAt === null) resolve(); else resumed = resolve;
+    }),
+    takeKey,
+    show,
+    tone,
+    stopFrom,
+    save,
+    ended(status) {
+      running = false;
+      silence();
+      tell('end', status);
+    },
+    // The page's.
+    on(what, f) { listeners[what].push(f); },
+    type,
+    pause,
+    setMuted,
+    firstShow: () => firstShow,
+    audioState: () => (audio ? audio.state : 'none'),
+  };
+})();

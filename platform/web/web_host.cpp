@@ -1,0 +1,149 @@
+// The web host: the page's clock, which stops while the game is paused, waits that give
+// the browser its turn and end early on a key, the canvas drawn when the screen changes,
+// the tone schedule as WebAudio square waves, and every write of a file saved to
+// IndexedDB before the game goes on. The page's side is host.js, reached as Module.qm.
+#include "platform/web/web_host.h"
+
+#include <emscripten/em_js.h>
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "platform/errors.h"
+#include "platform/keyboard.h"
+#include "platform/kit/frame_image.h"
+#include "platform/palette.h"
+#include "platform/screen.h"
+
+namespace qm {
+namespace {
+
+// Sets the clock's zero and gives the time of day then.
+EM_JS(double, QmStartClock, (), { return Module.qm.start(); });
+EM_JS(double, QmNow, (), { return Module.qm.now(); });
+EM_ASYNC_JS(void, QmWait, (double seconds), { await Module.qm.wait(seconds); });
+EM_JS(int, QmPaused, (), { return Module.qm.paused() ? 1 : 0; });
+EM_ASYNC_JS(void, QmHold, (), { await Module.qm.held(); });
+// Copies the oldest typed key text into `out` (two bytes at most) and gives its length,
+// 0 when none waits.
+EM_JS(int, QmTakeKey, (char* out), { return Module.qm.takeKey(out); });
+EM_JS(void, QmShow, (const uint8_t* rgba, int width, int height),
+      { Module.qm.show(rgba, width, height); });
+EM_JS(void, QmTone, (double start, double end, int frequency),
+      { Module.qm.tone(start, end, frequency); });
+EM_JS(void, QmStopFrom, (double at), { Module.qm.stopFrom(at); });
+// True once IndexedDB holds what the page's file system holds.
+EM_ASYNC_JS(int, QmSave, (), { return await Module.qm.save(); });
+
+constexpr double kNever = std::numeric_limits<double>::infinity();
+// A loop that polls with no wait of its own (the calibration) gives the browser a turn
+// this often, so the page stays alive and its band is seen growing. Counted from the end
+// of the last turn: a turn itself takes milliseconds.
+constexpr double kBusyYieldInterval = 0.016;
+// The longest a wait for a key sleeps in one go; a key, a pause or a blink ends it sooner.
+constexpr double kIdleSlice = 1.0;
+// The working directory is IndexedDB's, the title picture is packed in the page's data.
+constexpr const char* kSaveDirectory = "/save";
+constexpr const char* kDataDirectory = "/data";
+
+}  // namespace
+
+WebHost::WebHost()
+    : time_of_day_at_start_(QmStartClock()), rgba_(kScreenWidth * kScreenHeight * 4) {}
+
+void WebHost::Attach(const Screen& screen, Keyboard& keyboard) {
+  screen_ = &screen;
+  keyboard_ = &keyboard;
+}
+
+double WebHost::Now() { return QmNow(); }
+
+std::string WebHost::WorkingDirectory() { return kSaveDirectory; }
+
+std::vector<std::string> WebHost::DataDirectories() { return {kDataDirectory}; }
+
+void WebHost::WaitUntil(double t) {
+  for (;;) {
+    const double now = Now();
+    ShowIfDue(now);
+    if (now >= t) return;
+    Yield(std::min(t, NextShowTime(now)) - now);
+  }
+}
+
+void WebHost::Poll(bool idle) {
+  const double now = Now();
+  if (idle && keyboard_ != nullptr && keyboard_->Queued() == 0) {
+    ShowIfDue(now);
+    Yield(std::min(now + kIdleSlice, NextShowTime(now)) - now);
+  } else if (now - last_yield_end_ >= kBusyYieldInterval) {
+    // A busy loop changes the screen on every pass; it is shown once a turn, which is
+    // as often as the browser can put it on the display.
+    ShowIfDue(now);
+    Yield(0);
+  }
+}
+
+void WebHost::ToneScheduled(const Tone& tone) {
+  if (tone.frequency > 0) QmTone(tone.start, tone.end, tone.frequency);
+}
+
+void WebHost::SoundStopped(double at) { QmStopFrom(at); }
+
+void WebHost::FileWritten(std::string_view name, int64_t position,
+                          std::span<const uint8_t> bytes) {
+  (void)name, (void)position, (void)bytes;
+  // The write is in the page's memory; the game goes on (and says "Congratulations!")
+  // only once it is in IndexedDB too, as the desktop's is on the disk.
+  if (!QmSave()) Fail("Device I/O error", "WriteBytesAt");
+}
+
+double WebHost::NextShowTime(double now) const {
+  if (screen_ == nullptr) return kNever;
+  const bool blinking = HasBlinkingCells(*screen_);
+  if (screen_->Generation() != shown_generation_ ||
+      (blinking && BlinkOn(now) != shown_blink_on_)) {
+    return now;
+  }
+  return blinking ? NextBlinkChange(now) : kNever;
+}
+
+void WebHost::ShowIfDue(double now) {
+  if (NextShowTime(now) > now) return;
+  FrameImage image;
+  shown_blink_on_ = BlinkOn(now);
+  RenderFrame(*screen_, image, shown_blink_on_);
+  std::array<uint32_t, 256> colours{};
+  for (size_t i = 0; i < colours.size(); ++i) {
+    const Rgb6 c = image.palette[i];
+    colours[i] = To8Bit(c.r) | To8Bit(c.g) << 8 | To8Bit(c.b) << 16 | 0xffu << 24;
+  }
+  for (size_t i = 0; i < image.pixels.size(); ++i) {
+    const uint32_t c = colours[image.pixels[i]];
+    rgba_[i * 4] = c & 0xff;
+    rgba_[i * 4 + 1] = (c >> 8) & 0xff;
+    rgba_[i * 4 + 2] = (c >> 16) & 0xff;
+    rgba_[i * 4 + 3] = 0xff;
+  }
+  QmShow(rgba_.data(), kScreenWidth, kScreenHeight);
+  shown_generation_ = screen_->Generation();
+}
+
+void WebHost::Yield(double seconds) {
+  QmWait(std::max(seconds, 0.0));
+  // A hidden page or a lost focus holds the game here, with its clock stopped, until a
+  // key brings it back; that key is the page's, not the game's.
+  while (QmPaused()) QmHold();
+  TakeKeys();
+  last_yield_end_ = Now();
+}
+
+void WebHost::TakeKeys() {
+  char text[2];
+  while (const int length = QmTakeKey(text)) {
+    if (keyboard_ != nullptr) keyboard_->Type(std::string(text, static_cast<size_t>(length)));
+  }
+}
+
+}  // namespace qm

@@ -1,0 +1,49 @@
+// The host the browser page runs the game on: the canvas, the page's keys, WebAudio
+// and the page's IndexedDB, with the program's blocking waits handed back to the
+// browser through Asyncify.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace qm {
+
+class WebHost : public Host {
+ public:
+  WebHost();
+
+  void Attach(const Screen& screen, Keyboard& keyboard) override;
+  double Now() override;
+  double TimeOfDayAtStart() override { return time_of_day_at_start_; }
+  void WaitUntil(double t) override;
+  void Poll(bool idle) override;
+  std::string WorkingDirectory() override;
+  std::vector<std::string> DataDirectories() override;
+  void ToneScheduled(const Tone& tone) override;
+  void SoundStopped(double at) override;
+  void FileWritten(std::string_view name, int64_t position,
+                   std::span<const uint8_t> bytes) override;
+
+ private:
+  // When the canvas next needs drawing: now after a change or a turn of the blink,
+  // at the next turn while blinking text stands, else never.
+  double NextShowTime(double now) const;
+  void ShowIfDue(double now);
+  // Hands control to the browser for up to `seconds` (a key, a pause or a hidden page
+  // ends it early), then takes in the keys typed meanwhile and holds while paused.
+  void Yield(double seconds);
+  void TakeKeys();
+
+  double time_of_day_at_start_ = 0;
+  const Screen* screen_ = nullptr;
+  Keyboard* keyboard_ = nullptr;
+  double last_yield_end_ = 0;
+  uint64_t shown_generation_ = ~uint64_t{0};
+  bool shown_blink_on_ = true;
+  std::vector<uint8_t> rgba_;  // the canvas's pixels, four bytes each
+};
+
+}  // namespace qm

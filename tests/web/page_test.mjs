@@ -1,0 +1,240 @@
+// The browser game as a player meets it, in Debian's Chromium: the title picture is the
+// runner's to the pixel, before and after the canvas is scaled; a level-5 game played
+// with keys, paused on a hidden page, ends with the screen and the record the runner
+// gives when it replays the page's own input log; the record is still there after a
+// reload; and no error reaches the console.
+//
+//   node page_test.mjs --web BUILD-WEB --runner QUILLENMARSH-HEADLESS
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import process from 'node:process';
+import { launch, parseArguments, serve, watchErrors } from './support.mjs';
+
+const args = parseArguments(process.argv.slice(2), ['web', 'runner']);
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'qm-page-test-'));
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+function runner(...options) {
+  const run = spawnSync(args.runner, options, { encoding: 'utf8' });
+  if (run.error) throw run.error;
+  return run;
+}
+
+// Resolves when the page has shown its first frame; counts its shows and tones.
+async function open(context, url) {
+  const page = await context.newPage();
+  const errors = watchErrors(page);
+  await page.setViewport({ width: 1200, height: 1000 });
+  await page.bringToFront();
+  await page.goto(url);
+  await page.waitForFunction(() => window.Module && Module.qm && Module.qm.firstShow() !== null,
+                             { timeout: 20000 });
+  await page.evaluate(() => {
+    window.seen = { shows: 0, lastShow: performance.now(), tones: 0, ended: null };
+    Module.qm.on('show', () => { seen.shows += 1; seen.lastShow = performance.now(); });
+    Module.qm.on('tone', () => { seen.tones += 1; });
+    Module.qm.on('end', (status) => { seen.ended = status; });
+  });
+  return { page, errors };
+}
+
+// How many of the canvas's pixels differ from the PNG at `url` (served beside the
+// page), and the first that does.
+function compareCanvasWith(page, url) {
+  return page.evaluate(async (url) => {
+    const image = new Image();
+    image.src = url;
+    await image.decode();
+    const flat = new OffscreenCanvas(image.width, image.height).getContext('2d');
+    flat.drawImage(image, 0, 0);
+    const want = flat.getImageData(0, 0, image.width, image.height).data;
+    const canvas = document.getElementById('screen');
+    const got = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    if (want.length !== got.length) return { size: [image.width, image.height] };
+    let differing = 0;
+    let first = null;
+    for (let i = 0; i < want.length; i += 4) {
+      if (want[i] !== got[i] || want[i + 1] !== got[i + 1] || want[i + 2] !== got[i + 2]) {
+        differing += 1;
+        if (first === null) first = { at: i / 4, want: [...want.slice(i, i + 3)],
+                                      got: [...got.slice(i, i + 3)] };
+      }
+    }
+    return { differing, first };
+  }, url);
+}
+
+// The canvas as the player sees it, scaled on the page: every screen pixel is drawn as
+// a block of its own colour, so the middle of each block is that pixel.
+async function compareScaledWithCanvas(page) {
+  const element = await page.$('#screen');
+  const box = await element.boundingBox();
+  const shot = await element.screenshot({ encoding: 'base64' });
+  return page.evaluate(async (shot, box) => {
+    const image = new Image();
+    image.src = 'data:image/png;base64,' + shot;
+    await image.decode();
+    const flat = new OffscreenCanvas(image.width, image.height).getContext('2d');
+    flat.drawImage(image, 0, 0);
+    const seen = flat.getImageData(0, 0, image.width, image.height).data;
+    const canvas = document.getElementById('screen');
+    const source = canvas.getContext('2d').getImageData(0, 0, 320, 200).data;
+    const sx = image.width / 320;
+    const sy = image.height / 200;
+    let differing = 0;
+    for (let y = 0; y < 200; y += 1) {
+      for (let x = 0; x < 320; x += 1) {
+        const px = Math.floor((x + 0.5) * sx);
+        const py = Math.floor((y + 0.5) * sy);
+        const a = (py * image.width + px) * 4;
+        const b = (y * 320 + x) * 4;
+        if (seen[a] !== source[b] || seen[a + 1] !== source[b + 1] ||
+            seen[a + 2] !== source[b + 2]) differing += 1;
+      }
+    }
+    return { differing, width: box.width, height: box.height };
+  }, shot, box);
+}
+
+// The bytes IndexedDB keeps for the page's BrickDat.brk, as hex; null when none.
+function storedRecord(page) {
+  return page.evaluate(() => new Promise((resolve, reject) => {
+    const request = indexedDB.open('/save');
+    request.onerror = () => reject(new Error('no IndexedDB'));
+    request.onsuccess = () => {
+      const db = request.result;
+      if (!db.objectStoreNames.contains('FILE_DATA')) { db.close(); resolve(null); return; }
+      const get = db.transaction('FILE_DATA').objectStore('FILE_DATA')
+        .get('/save/BrickDat.brk');
+      get.onsuccess = () => {
+        db.close();
+        const entry = get.result;
+        resolve(entry && entry.contents
+          ? Array.from(entry.contents, (b) => b.toString(16).padStart(2, '0')).join('')
+          : null);
+      };
+      get.onerror = () => reject(get.error);
+    };
+  }));
+}
+
+// On a failure the page's screen is kept beside the test's other files.
+const waitFor = (page, test, what, timeout = 60000, ...values) =>
+  page.waitForFunction(test, { timeout, polling: 50 }, ...values).catch(async () => {
+    await page.screenshot({ path: path.join(work, 'failed.png') }).catch(() => {});
+    throw new Error(`the page never got to ${what}`);
+  });
+
+// Presses `key`, then waits until the screen has shown `more` changes and stood still
+// for `ms`: the program waits for the next key.
+async function press(page, key, what, more = 1, ms = 500) {
+  const from = await page.evaluate(() => seen.shows);
+  await page.keyboard.press(key);
+  await waitFor(page, (n, ms) => seen.shows >= n && performance.now() - seen.lastShow > ms,
+                what, 120000, from + more, ms);
+}
+
+async function main() {
+  const title = path.join(work, 'title.png');
+  const shots = runner('--dir', work, '--shot', `1.0:${title}`, '--until', '1.5');
+  assert.equal(shots.status, 124, shots.stderr);
+  const server = await serve(args.web, { '/shots/title.png': fs.readFileSync(title) });
+  const browser = await launch();
+  const allErrors = [];
+  try {
+    // The title picture, pixel for pixel as the runner shows it, and as big as the page
+    // lets it be at 4:3 with every pixel a sharp block.
+    {
+      const context = await browser.createBrowserContext();
+      const { page, errors } = await open(context, server.url);
+      await sleep(300);
+      const flat = await compareCanvasWith(page, '/shots/title.png');
+      assert.deepEqual(flat, { differing: 0, first: null }, 'the title picture in the canvas');
+      const scaled = await compareScaledWithCanvas(page);
+      assert.equal(scaled.differing, 0, 'the scaled canvas shows each pixel as a block');
+      assert.ok(Math.abs(scaled.width / scaled.height - 4 / 3) < 0.01,
+                `the picture is 4:3, not ${scaled.width}x${scaled.height}`);
+      assert.ok(scaled.width >= 960, `the picture fills the page (${scaled.width} wide)`);
+      allErrors.push(...errors);
+      await context.close();
+    }
+
+    // A whole game on level 5, a pause on the way, a new record, the page's end; then a
+    // reload finds the record kept.
+    {
+      const context = await browser.createBrowserContext();
+      const { page, errors } = await open(context, server.url);
+      assert.equal(await storedRecord(page), null, 'a new page keeps no record yet');
+      await press(page, 'x', 'the main menu after the calibration', 20);
+      await press(page, '1', 'the difficulty menu');
+      await page.keyboard.press('5');
+      await sleep(300);
+      // Steering for a while, the same moves every run; then the ball falls.
+      let seed = 5;
+      for (let i = 0; i < 16; i += 1) {
+        seed = (seed * 1103515245 + 12345) % 2147483648;
+        await page.keyboard.press(seed % 2 ? 'a' : 'd');
+        await sleep(60 + (seed % 120));
+      }
+
+      // A hidden page holds the game: nothing moves and the clock stands.
+      const before = await page.evaluate(() => [seen.shows, Module.qm.now()]);
+      const other = await context.newPage();
+      await other.bringToFront();
+      await waitFor(page, () => document.hidden && Module.qm.paused(), 'a pause when hidden',
+                    5000);
+      const held = await page.evaluate(() => [seen.shows, Module.qm.now()]);
+      await sleep(2000);
+      const after = await page.evaluate(() => [seen.shows, Module.qm.now(),
+        getComputedStyle(document.getElementById('paused')).display]);
+      assert.deepEqual(after.slice(0, 2), held, 'nothing moved while the page was hidden');
+      assert.equal(after[2], 'flex', 'the page marks the pause');
+      assert.ok(held[1] - before[1] < 1, 'the clock stopped as the page was hidden');
+      await page.bringToFront();
+      await other.close();
+      await page.keyboard.press('q');  // the key that resumes is the page's
+      await waitFor(page, () => !Module.qm.paused() && seen.shows > 0, 'the end of the pause');
+
+      await waitFor(page, () => seen.tones > 0, 'the game-over tune', 120000);
+      await waitFor(page, () => performance.now() - seen.lastShow > 500, 'the wait after "OH NO!"');
+      // Three lines slide in, one column a step, then the name is asked for.
+      await press(page, ' ', 'the name entry', 33);
+      for (const key of ['W', 'e', 'b']) await page.keyboard.press(key);
+      await press(page, 'Enter', '"Congratulations!"');
+      const record = await storedRecord(page);
+      assert.ok(record !== null && record.length === 50,
+                `the new record is kept in IndexedDB (${record})`);
+      assert.ok(record.startsWith('576562'), `the record holds the name "Web" (${record})`);
+      await press(page, ' ', 'the play-again question');
+      await page.keyboard.press('n');
+      await waitFor(page, () => seen.ended !== null, 'the end of the program', 10000);
+      assert.equal(await page.evaluate(() => seen.ended), 0);
+      assert.equal(await page.evaluate(() =>
+        getComputedStyle(document.getElementById('ended')).display), 'flex',
+                   'the page says the program ended');
+      allErrors.push(...errors);
+
+      // Started again, the page reads the record back before the program begins.
+      const again = await page.$('#again');
+      await Promise.all([page.waitForNavigation(), again.click()]);
+      await page.waitForFunction(() => Module.qm && Module.qm.firstShow() !== null);
+      assert.equal(await storedRecord(page), record, 'the record survives the reload');
+      await context.close();
+    }
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+  assert.deepEqual(allErrors, [], 'no errors on the console');
+  fs.rmSync(work, { recursive: true, force: true });
+  console.log('page test: all passed');
+}
+
+main().catch((error) => {
+  console.error(error);
+  console.error(`page test: failed; its files are in ${work}`);
+  process.exit(1);
+});

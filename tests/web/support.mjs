@@ -1,0 +1,87 @@
+// What the page test and the page benchmark share: a static server for a build on
+// 127.0.0.1 at a free port, Debian's Chromium through puppeteer-core, and the page's
+// console watched for errors.
+import http from 'node:http';
+import fs from 'node:fs';
+import path from 'node:path';
+import process from 'node:process';
+import puppeteer from 'puppeteer-core';
+
+const kTypes = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript',
+  '.wasm': 'application/wasm',
+  '.data': 'application/octet-stream',
+  '.png': 'image/png',
+};
+
+// Serves the files of `root`, and `extra`: URL paths to what they give (a string or a
+// Buffer, typed by the path's extension), made on the spot; nothing outside them.
+// Resolves to {url, close}.
+export function serve(root, extra = {}) {
+  const base = path.resolve(root);
+  const server = http.createServer((request, response) => {
+    const url = new URL(request.url, 'http://127.0.0.1');
+    if (extra[url.pathname] !== undefined) {
+      response.writeHead(200, {
+        'Content-Type': kTypes[path.extname(url.pathname)] || 'text/html; charset=utf-8',
+        'Cache-Control': 'no-store',
+      });
+      response.end(extra[url.pathname]);
+      return;
+    }
+    const wanted = path.resolve(base, '.' + decodeURIComponent(url.pathname));
+    const file = url.pathname.endsWith('/') ? path.join(wanted, 'index.html') : wanted;
+    if (!file.startsWith(base + path.sep) || !fs.existsSync(file) ||
+        !fs.statSync(file).isFile()) {
+      response.writeHead(404);
+      response.end();
+      return;
+    }
+    response.writeHead(200, {
+      'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream',
+      'Cache-Control': 'no-store',
+    });
+    fs.createReadStream(file).pipe(response);
+  });
+  return new Promise((resolve, reject) => {
+    server.on('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      resolve({
+        url: `http://127.0.0.1:${server.address().port}/`,
+        close: () => new Promise((done) => server.close(done)),
+      });
+    });
+  });
+}
+
+export async function launch() {
+  const args = ['--autoplay-policy=no-user-gesture-required', '--mute-audio'];
+  // Chromium's sandbox cannot start as root (CI runs as root); nowhere else is it off.
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  return puppeteer.launch({ executablePath: '/usr/bin/chromium', headless: true, args });
+}
+
+// Every console error and uncaught exception of a page, to be found empty at the end.
+export function watchErrors(page) {
+  const errors = [];
+  page.on('console', (message) => {
+    if (message.type() === 'error') errors.push(`console: ${message.text()}`);
+  });
+  page.on('pageerror', (error) => errors.push(`page: ${error.message}`));
+  page.on('requestfailed', (request) => errors.push(`request failed: ${request.url()}`));
+  return errors;
+}
+
+export function parseArguments(argv, names) {
+  const out = {};
+  for (let i = 0; i < argv.length; i += 2) {
+    const name = argv[i].replace(/^--/, '');
+    if (!names.includes(name) || i + 1 >= argv.length) {
+      throw new Error(`usage: --${names.join(' DIR --')} DIR (not "${argv[i]}")`);
+    }
+    out[name] = argv[i + 1];
+  }
+  for (const name of names) if (out[name] === undefined) throw new Error(`--${name} is needed`);
+  return out;
+}
