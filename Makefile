@@ -61,6 +61,8 @@ bench:
 	cmake --build build-bench -j $(JOBS)
 	build-bench/qm_bench
 	bench/cpu_footprint.sh build-bench/quillenmarsh
+	$(call build_web,build-bench/web)
+	node bench/web/page_bench.mjs --web build-bench/web
 
 # Ten hours of one held game and a thousand games in a row; not part of `make test`.
 soak:

@@ -1,0 +1,221 @@
+// What the browser game costs, measured in one run of Debian's Chromium beside floor
+// pages, interleaved, three rounds: the CPU of all Chromium's processes while the game
+// waits at its title against a static page, and while a game runs against a page that
+// only draws a 320x200 canvas at the game's 36.4 frames a second; the first frame from a
+// cold start; the frame starts of a minute's play; the size of the .wasm.
+//
+//   node bench/web/page_bench.mjs --web BUILD-WEB [--rounds N] [--seconds S] [--minute S]
+import fs from 'node:fs';
+import path from 'node:path';
+import process from 'node:process';
+import zlib from 'node:zlib';
+import { launch, serve } from '../../tests/web/support.mjs';
+
+const options = { rounds: 3, seconds: 10, minute: 60 };
+let web = null;
+for (let i = 2; i < process.argv.length; i += 2) {
+  const name = process.argv[i].replace(/^--/, '');
+  const value = process.argv[i + 1];
+  if (name === 'web') web = value;
+  else if (name in options && Number(value) > 0) options[name] = Number(value);
+  else throw new Error(`unknown option ${process.argv[i]}`);
+}
+if (!web) throw new Error('usage: page_bench.mjs --web BUILD-WEB');
+
+// A frame is its pacing tone: 16 periods of the 1193180/2048 Hz timer.
+const kFramePeriod = 16 * 2048 / 1193180;
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const ticks = 100;  // USER_HZ, the unit of /proc/PID/stat
+
+// The floor pages: the game's page with its canvas, drawn once, or redrawn whole on the
+// game's schedule with one small change a frame, by the same putImageData the host uses.
+const page = (body) => `<!doctype html><html><head><meta charset="utf-8"><title>floor</title>
+<link rel="icon" href="data:,"><style>html,body{margin:0;height:100%;background:#000}
+body{display:flex;justify-content:center}canvas{width:min(96vw,calc((100vh - 90px)*4/3));
+aspect-ratio:4/3;image-rendering:pixelated}</style></head><body>
+<canvas id="screen" width="320" height="200"></canvas><script>
+const c = document.getElementById('screen').getContext('2d', { alpha: false });
+const image = c.createImageData(320, 200);
+for (let i = 0; i < image.data.length; i += 4) {
+  image.data[i] = (i >> 2) % 320; image.data[i + 1] = 40; image.data[i + 2] = 90;
+  image.data[i + 3] = 255;
+}
+c.putImageData(image, 0, 0);
+${body}
+</script></body></html>`;
+const staticPage = page('');
+const drawingPage = page(`
+const start = performance.now();
+let frame = 0;
+function draw() {
+  frame += 1;
+  const x = frame % 300;
+  for (let y = 90; y < 100; y += 1) image.data.fill(255, (y * 320 + x) * 4, (y * 320 + x + 8) * 4);
+  c.putImageData(image, 0, 0);
+  setTimeout(draw, Math.max(0, start + frame * ${kFramePeriod * 1000} - performance.now()));
+}
+draw();`);
+
+// CPU seconds of the browser and every process below it.
+function browserCpu(rootPid) {
+  const children = new Map();
+  const cpu = new Map();
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    let stat;
+    try { stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8'); } catch { continue; }
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    const parent = Number(fields[1]);
+    cpu.set(Number(entry), (Number(fields[11]) + Number(fields[12])) / ticks);
+    if (!children.has(parent)) children.set(parent, []);
+    children.get(parent).push(Number(entry));
+  }
+  let total = 0;
+  const todo = [rootPid];
+  while (todo.length) {
+    const pid = todo.pop();
+    total += cpu.get(pid) || 0;
+    todo.push(...(children.get(pid) || []));
+  }
+  return total;
+}
+
+async function cpuShare(browser, seconds) {
+  const pid = browser.process().pid;
+  const t0 = performance.now();
+  const c0 = browserCpu(pid);
+  await sleep(seconds * 1000);
+  return (browserCpu(pid) - c0) / ((performance.now() - t0) / 1000);
+}
+
+async function openPage(browser, url, ready) {
+  const context = await browser.createBrowserContext();
+  const tab = await context.newPage();
+  await tab.setViewport({ width: 1200, height: 1000 });
+  await tab.bringToFront();
+  await tab.goto(url);
+  if (ready) await tab.waitForFunction(ready, { timeout: 20000, polling: 20 });
+  return { context, tab };
+}
+
+const gameReady = () => window.Module && Module.qm && Module.qm.firstShow() !== null;
+
+async function settle(tab, ms = 500) {
+  await tab.waitForFunction((ms) => performance.now() - window.lastShow > ms,
+                            { timeout: 60000, polling: 50 }, ms);
+}
+
+// A game held alive for as long as it is measured: the cheat key during the calibration,
+// then the ball pushed down to the floor, where the cheats hold it.
+async function startHeldGame(tab) {
+  await tab.evaluate(() => {
+    window.lastShow = performance.now();
+    window.frames = [];
+    Module.qm.on('show', (t) => { window.lastShow = performance.now(); window.frames.push(t); });
+  });
+  await tab.keyboard.press('x');
+  await sleep(100);
+  await tab.keyboard.press('z');
+  await settle(tab);
+  await tab.keyboard.press('1');
+  await settle(tab);
+  await tab.keyboard.press('1');
+  await sleep(500);
+  for (let i = 0; i < 12; i += 1) { await tab.keyboard.press('K'); await sleep(40); }
+  await sleep(1000);
+}
+
+function frameFigures(times) {
+  const n = times.length;
+  const intervals = times.slice(1).map((t, i) => (t - times[i]) * 1000);
+  const sorted = [...intervals].sort((a, b) => a - b);
+  const at = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+  // The schedule's own line through the first start: every start late by a little,
+  // never by more and more.
+  const lateness = times.map((t, i) => (t - times[0] - i * kFramePeriod) * 1000);
+  const half = Math.floor(n / 2);
+  const mean = (xs) => xs.reduce((s, x) => s + x, 0) / xs.length;
+  return {
+    frames: n,
+    meanInterval: mean(intervals),
+    p50: at(0.5),
+    p99: at(0.99),
+    drift: mean(lateness.slice(half)) - mean(lateness.slice(0, half)),
+    maxLate: Math.max(...lateness),
+  };
+}
+
+const range = (xs, digits = 1) => {
+  const lo = Math.min(...xs).toFixed(digits);
+  const hi = Math.max(...xs).toFixed(digits);
+  return lo === hi ? lo : `${lo} to ${hi}`;
+};
+
+async function main() {
+  const wasm = fs.readFileSync(path.join(web, 'quillenmarsh.wasm'));
+  const gzip = zlib.gzipSync(wasm, { level: 9 }).length;
+  const server = await serve(web, { '/floor/static.html': staticPage,
+                                    '/floor/drawing.html': drawingPage });
+  const browser = await launch();
+  const rows = { first: [], idle: [], statik: [], play: [], floor: [], ratioIdle: [],
+                 ratioPlay: [], frames: [] };
+  try {
+    for (let round = 1; round <= options.rounds; round += 1) {
+      // Cold: a new profile with nothing cached.
+      let { context, tab } = await openPage(browser, server.url, gameReady);
+      rows.first.push(await tab.evaluate(() => Module.qm.firstShow()));
+      await sleep(1000);
+      const idle = await cpuShare(browser, options.seconds);
+      await context.close();
+
+      ({ context, tab } = await openPage(browser, server.url + 'floor/static.html'));
+      await sleep(1000);
+      const statik = await cpuShare(browser, options.seconds);
+      await context.close();
+
+      ({ context, tab } = await openPage(browser, server.url, gameReady));
+      await startHeldGame(tab);
+      const play = await cpuShare(browser, options.seconds);
+      await tab.evaluate(() => { window.frames = []; });
+      await sleep(options.minute * 1000);
+      const frames = frameFigures(await tab.evaluate(() => window.frames));
+      await context.close();
+
+      ({ context, tab } = await openPage(browser, server.url + 'floor/drawing.html'));
+      await sleep(1000);
+      const floor = await cpuShare(browser, options.seconds);
+      await context.close();
+
+      rows.idle.push(idle * 100);
+      rows.statik.push(statik * 100);
+      rows.play.push(play * 100);
+      rows.floor.push(floor * 100);
+      rows.ratioIdle.push(idle / statik);
+      rows.ratioPlay.push(play / floor);
+      rows.frames.push(frames);
+      console.log(`round ${round}: first frame ${rows.first.at(-1).toFixed(0)} ms; ` +
+                  `title ${(idle * 100).toFixed(1)} % vs static ${(statik * 100).toFixed(1)} %; ` +
+                  `playing ${(play * 100).toFixed(1)} % vs floor ${(floor * 100).toFixed(1)} %; ` +
+                  `${frames.frames} frames, mean ${frames.meanInterval.toFixed(3)} ms, ` +
+                  `p50 ${frames.p50.toFixed(2)} p99 ${frames.p99.toFixed(2)} ms, ` +
+                  `drift ${frames.drift.toFixed(2)} ms, latest ${frames.maxLate.toFixed(2)} ms`);
+    }
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+  const f = rows.frames;
+  console.log(`
+The browser game (${options.rounds} rounds, CPU summed over Chromium's processes, % of one core)
+  .wasm                         ${(wasm.length / 1024).toFixed(0)} KB, ${(gzip / 1024).toFixed(0)} KB gzip (goals 500 KB, 130 KB)
+  first frame, cold             ${range(rows.first, 0)} ms (goal under 400 ms)
+  waiting at the title          ${range(rows.idle)} %, static page ${range(rows.statik)} %: ${range(rows.ratioIdle, 2)}x (goal at most 1.5x)
+  playing                       ${range(rows.play)} %, floor page ${range(rows.floor)} %: ${range(rows.ratioPlay, 2)}x (goal at most 1.5x)
+  frame starts over ${options.minute} s        mean ${range(f.map((x) => x.meanInterval), 3)} ms (schedule ${(kFramePeriod * 1000).toFixed(3)}), p99 ${range(f.map((x) => x.p99), 2)} ms
+  drift, second half vs first   ${range(f.map((x) => x.drift), 2)} ms; latest start ${range(f.map((x) => x.maxLate), 2)} ms behind the schedule`);
+}
+
+main().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});
