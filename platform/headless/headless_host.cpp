@@ -1,6 +1,7 @@
 // The virtual-time host: the clock moves only when the program waits or polls, shots and
-// scripted keys fall due as it moves, and every seed, tone, key, file write and the end
-// go to the trace as lines that are the same on every machine.
+// scripted keys fall due as it moves, a scripted Pause holds the program's time until
+// the next key, and every seed, tone, key, pause, file write and the end go to the trace
+// as lines that are the same on every machine.
 #include "platform/headless/headless_host.h"
 
 #include <fcntl.h>
@@ -161,7 +162,7 @@ void HeadlessHost::Poll(bool idle) {
     // Nothing on the screen or the speaker moves until the next key comes in.
     const double next = next_key_ < options_.keys.size() ? options_.keys[next_key_].time
                                                          : options_.until;
-    t = std::max(t, next);
+    t = std::max(t, next - held_);
   }
   AdvanceTo(t);
 }
@@ -185,30 +186,58 @@ void HeadlessHost::FileWritten(std::string_view name, int64_t position,
 void HeadlessHost::RandomSeeded(double x) { Trace(FixedSeconds(now_) + " seed " + ShortestNumber(x)); }
 
 void HeadlessHost::AdvanceTo(double t) {
-  const double target = std::min(t, options_.until);
-  if (!shots_.empty() && shots_.front().time <= target) {
-    auto due = shots_.begin();
-    while (due != shots_.end() && due->time <= target) ++due;
-    // Taken out of the list before the callbacks run, so that a callback may ask for
-    // another shot.
-    std::vector<PendingShot> taken(std::make_move_iterator(shots_.begin()),
-                                   std::make_move_iterator(due));
-    shots_.erase(shots_.begin(), due);
-    // The screen stands still until `target`; only the blink may differ between shots.
-    FrameImage image;
-    for (auto& shot : taken) {
-      RenderFrameAt(*screen_, shot.time, image);
-      shot.take(image);
+  for (;;) {
+    const double target = std::min(t, options_.until - held_);
+    if (next_key_ < options_.keys.size() && options_.keys[next_key_].time - held_ <= target) {
+      const ScriptedKey& key = options_.keys[next_key_++];
+      // The screen does not change while time runs: shots up to the key see it as it is.
+      TakeShotsUpTo(key.time, std::nullopt);
+      now_ = std::max(now_, key.time - held_);
+      if (key.key_text == kPauseKeyText) {
+        Pause();
+      } else if (keyboard_->Type(key.key_text)) {
+        Trace(FixedSeconds(now_) + " key " + KeyName(key.key_text));
+      }
+      continue;
     }
+    TakeShotsUpTo(target + held_, std::nullopt);
+    now_ = std::max(now_, target);
+    if (now_ + held_ >= options_.until) throw HeadlessTimeUp{options_.until};
+    return;
   }
-  while (next_key_ < options_.keys.size() && options_.keys[next_key_].time <= target) {
-    const ScriptedKey& key = options_.keys[next_key_++];
-    if (keyboard_->Type(key.key_text)) {
-      Trace(FixedSeconds(key.time) + " key " + KeyName(key.key_text));
-    }
+}
+
+void HeadlessHost::Pause() {
+  const double resume = next_key_ < options_.keys.size()
+                            ? std::max(now_ + held_, options_.keys[next_key_].time)
+                            : options_.until;
+  if (resume >= options_.until) {
+    TakeShotsUpTo(options_.until, now_);
+    held_ = options_.until - now_;
+    throw HeadlessTimeUp{options_.until};
   }
-  now_ = std::max(now_, target);
-  if (now_ >= options_.until) throw HeadlessTimeUp{options_.until};
+  TakeShotsUpTo(resume, now_);
+  ++next_key_;  // the key that ends the pause goes no further
+  const double held_before = held_;
+  held_ = resume - now_;
+  Trace(FixedSeconds(now_) + " pause " + FixedSeconds(held_ - held_before));
+}
+
+void HeadlessHost::TakeShotsUpTo(double t, std::optional<double> frozen) {
+  if (shots_.empty() || shots_.front().time > t) return;
+  auto due = shots_.begin();
+  while (due != shots_.end() && due->time <= t) ++due;
+  // Taken out of the list before the callbacks run, so that a callback may ask for
+  // another shot.
+  std::vector<PendingShot> taken(std::make_move_iterator(shots_.begin()),
+                                 std::make_move_iterator(due));
+  shots_.erase(shots_.begin(), due);
+  // Only the blink may differ between shots, and it follows the program's time.
+  FrameImage image;
+  for (auto& shot : taken) {
+    RenderFrameAt(*screen_, frozen ? *frozen : shot.time - held_, image);
+    shot.take(image);
+  }
 }
 
 void HeadlessHost::Trace(const std::string& line) {

@@ -1,7 +1,8 @@
 // The virtual-time host: runs the whole program with no window and no sound device.
 // Time moves only to the end of a tone that is waited for, by a small fixed step per
 // keyboard poll, and, when the program idles in a poll loop, straight to the next
-// scripted key (or the end). The same script always gives the same run.
+// scripted key (or the end). A scripted Pause stops the program's time until the next
+// key, which goes no further. The same script always gives the same run.
 #pragma once
 
 #include <functional>
@@ -15,9 +16,11 @@
 
 namespace qm {
 
+// Script times (keys, shots, `until`) run on through a pause, as the player's clock
+// does; the program's time, Now() and the trace, stands still in one.
 struct ScriptedKey {
   double time = 0;       // virtual seconds
-  std::string key_text;  // as PollKey gives it
+  std::string key_text;  // as PollKey gives it; kPauseKeyText for the Pause key
 };
 
 struct HeadlessOptions {
@@ -69,13 +72,21 @@ class HeadlessHost : public Host {
  private:
   // Moves virtual time to t: shots due on the way are taken first (the screen does not
   // change while time runs), then keys due are typed. Throws HeadlessTimeUp at `until`.
+  // `t` is the program's time.
   void AdvanceTo(double t);
+  // The Pause key at now_: the program's time stands until the next key, which ends the
+  // pause and is not typed. Throws HeadlessTimeUp when no key comes before `until`.
+  void Pause();
+  // Takes the shots due by script time `t`, blinking as at the program's time then, or
+  // at `frozen` during a pause.
+  void TakeShotsUpTo(double t, std::optional<double> frozen);
   void Trace(const std::string& line);
 
   HeadlessOptions options_;
   const Screen* screen_ = nullptr;
   Keyboard* keyboard_ = nullptr;
-  double now_ = 0;
+  double now_ = 0;   // the program's seconds
+  double held_ = 0;  // seconds of the pauses so far: the script's clock is now_ + held_
   size_t next_key_ = 0;
   struct PendingShot {
     double time;

@@ -400,6 +400,35 @@ TEST(HeadlessHost, TheRunStopsAtUntilWithWhatWasDueThen) {
   EXPECT_THAT(run.log, ElementsAre("2.000000 key a"));
 }
 
+TEST(HeadlessHost, APauseHoldsTheProgramsTimeUntilTheNextKeyWhichGoesNoFurther) {
+  // Script times run on through the pause: "y" at 6 comes 2 s of the program after it.
+  Machine run(Options("1:Pause 5:x 6:y", 10));
+  run.pc.screen.SetScreenMode(ScreenMode::Graphics);
+  run.pc.screen.SetPixel(3, 4, 9);
+  std::vector<int> seen;
+  run.host.ShotAt(3, [&](const FrameImage& image) {
+    seen.push_back(image.pixels[4 * kScreenWidth + 3]);
+  });
+  run.host.WaitUntil(2);
+  EXPECT_EQ(run.host.Now(), 2);
+  EXPECT_EQ(run.pc.keyboard.PollKey(), "y");
+  EXPECT_EQ(run.pc.keyboard.Queued(), 0u);
+  EXPECT_THAT(seen, ElementsAre(9)) << "a look during the pause sees the screen as it stood";
+  EXPECT_THAT(run.log, ElementsAre("1.000000 pause 4.000000", "2.000000 key y"));
+  // `until` is on the script's clock: 10 there is 6 for the program.
+  EXPECT_THROW(run.host.WaitUntil(50), HeadlessTimeUp);
+  EXPECT_EQ(run.host.Now(), 6);
+}
+
+TEST(HeadlessHost, APauseThatNoKeyEndsLastsToTheEndOfTheRun) {
+  Machine run(Options("1:Pause", 10));
+  bool late_shot = false;
+  run.host.ShotAt(9.5, [&](const FrameImage&) { late_shot = true; });
+  EXPECT_THROW(run.host.WaitUntil(2), HeadlessTimeUp);
+  EXPECT_EQ(run.host.Now(), 1);
+  EXPECT_TRUE(late_shot);
+}
+
 TEST(HeadlessHost, AKeyThatFindsTheQueueFullIsNoKeyEvent) {
   std::string script;
   for (int i = 0; i < 17; ++i) script += "1:" + std::string(1, static_cast<char>('a' + i)) + " ";

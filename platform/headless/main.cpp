@@ -45,7 +45,8 @@ Plays Quillenmarsh with no window and no sound device, in virtual time.
   --start HH:MM:SS.FF time of day when the run begins (default 12:00:00.00)
   --keys "T:KEY ..."  type KEY when virtual time reaches T seconds; KEY is one printable
                       character or one of Enter Backspace Tab Escape Space Left Right Up
-                      Down Home End PageUp PageDown Insert Delete F1-F12.
+                      Down Home End PageUp PageDown Insert Delete F1-F12. Pause stops
+                      the program's time until the next key, which goes no further.
                       --keys @FILE reads the same entries from FILE.
   --shot T:FILE.png   the screen as it stands at T seconds, as a 320x200 8-bit indexed
                       PNG (may be given many times)
@@ -58,6 +59,7 @@ Plays Quillenmarsh with no window and no sound device, in virtual time.
                                             PERIODS of the 1193180/2048 Hz timer)
                         T key NAME          a scripted key entering the keyboard queue
                                             (a key dropped by a full queue is not one)
+                        T pause SECONDS     the program paused at T for SECONDS
                         T write FILE POSITION HEXBYTES
                         T end STATUS
   --until T           stop the run at T seconds (default 3600)
@@ -68,7 +70,9 @@ moves it to the end of that tone; each keyboard poll takes 10 microseconds; a po
 in which nothing changes jumps straight to the next scripted key (or to --until). Each
 time it moves, the shots that fell due are taken first (the screen does not change while
 time runs), then the keys that fell due are typed. There is no wall clock and no
-randomness: the same arguments always give the same files and the same exit.
+randomness: the same arguments always give the same files and the same exit. The
+times of --keys, --shot and --until run on through a pause; the program's own time,
+which the trace, the WAV and "ended at" count, stands still in it.
 
 Exit: when the program ends, "ended at T status S" and its status; when --until comes
 first, "stopped at T" and 124; bad arguments: 2; an output file that cannot be written: 3.

@@ -32,6 +32,7 @@ NamedKeys AllNamedKeys() {
       {"Delete", key::Extended(key::kDelete)},
       {"F11", key::Extended(key::kF11)},
       {"F12", key::Extended(key::kF12)},
+      {"Pause", std::string(kPauseKeyText)},
   };
   // F1 to F10 have consecutive scan codes.
   for (int f = 1; f <= 10; ++f) {

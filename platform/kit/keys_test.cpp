@@ -23,6 +23,7 @@ TEST(KeysTest, NamesAndTextsGoBothWays) {
       {"Home", "\0G"s},    {"End", "\0O"s},      {"PageUp", "\0I"s},   {"PageDown", "\0Q"s},
       {"Insert", "\0R"s},  {"Delete", "\0S"s},   {"F1", "\0;"s},       {"F5", "\0?"s},
       {"F10", "\0D"s},     {"F11", "\0\x85"s},   {"F12", "\0\x86"s},
+      {"Pause", ""},
   };
   for (const NamedKeyCase& c : cases) {
     EXPECT_EQ(KeyFromName(c.name), c.text) << c.name;

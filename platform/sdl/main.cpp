@@ -83,14 +83,15 @@ int Main(std::span<const std::string_view> args) {
   }
   LetFileSizeLimitsRefuseWrites();
   std::string error;
-  WindowLayout layout;
+  SdlHostOptions host_options;
+  WindowLayout& layout = host_options.layout;
   layout.full_screen = line.options.full_screen.value_or(false);
   layout.scaling = line.options.scaling.value_or(ScalingMode::kSharp);
   if (line.options.scale) {
     layout.width = 320 * *line.options.scale;
     layout.height = 240 * *line.options.scale;
   }
-  std::unique_ptr<SdlHost> host = SdlHost::Open(layout, &error);
+  std::unique_ptr<SdlHost> host = SdlHost::Open(host_options, &error);
   if (host == nullptr) {
     std::fprintf(stderr, "quillenmarsh: %s\n", error.c_str());
     return 1;

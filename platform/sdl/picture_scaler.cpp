@@ -26,23 +26,31 @@ void PictureScaler::Configure(ScalingMode mode, int width, int height) {
 }
 
 const std::vector<PictureScaler::Rows>& PictureScaler::Draw(
-    const FrameImage& image, const std::array<uint32_t, 256>& colours, uint32_t* out,
-    int pitch, bool whole) {
+    const FrameImage& image, const OverlayMask& marks, const std::array<uint32_t, 256>& colours,
+    uint32_t* out, int pitch, bool whole) {
   whole = whole || !drawn_ || colours != shown_colours_;
   const size_t width = columns_.size();
   for (int g = 0; g < kScreenHeight; ++g) {
-    const uint8_t* from = &image.pixels[static_cast<size_t>(g) * kScreenWidth];
+    const size_t offset = static_cast<size_t>(g) * kScreenWidth;
+    const uint8_t* from = &image.pixels[offset];
     bool& changed = changed_[static_cast<size_t>(g)];
-    changed = whole || std::memcmp(from, &shown_.pixels[static_cast<size_t>(g) * kScreenWidth],
-                                   kScreenWidth) != 0;
+    changed = whole || std::memcmp(from, &shown_.pixels[offset], kScreenWidth) != 0 ||
+              marks.RowDiffers(shown_marks_, g);
     if (!changed) continue;
+    // A row under a mark takes its colours pixel by pixel, then scales like any other.
+    const uint32_t* source = nullptr;
+    if (marks.HasMarks(g)) {
+      const MarkPixel* mark = &marks.pixels[offset];
+      for (int x = 0; x < kScreenWidth; ++x) marked_[x] = MarkedColour(colours[from[x]], mark[x]);
+      source = marked_.data();
+    }
+    auto colour = [&](int x) { return source != nullptr ? source[x] : colours[from[x]]; };
     uint32_t* row = &scaled_[static_cast<size_t>(g) * width];
     for (size_t x = 0; x < width; ++x) {
       const Tap& tap = columns_[x];
-      row[x] = tap.weight == 0
-                   ? colours[from[tap.first]]
-                   : Blend(colours[from[tap.first]], colours[from[tap.second]],
-                           static_cast<uint32_t>(tap.weight));
+      row[x] = tap.weight == 0 ? colour(tap.first)
+                               : Blend(colour(tap.first), colour(tap.second),
+                                       static_cast<uint32_t>(tap.weight));
     }
   }
   drawn_rows_.clear();
@@ -69,6 +77,7 @@ const std::vector<PictureScaler::Rows>& PictureScaler::Draw(
     }
   }
   shown_ = image;
+  shown_marks_ = marks;
   shown_colours_ = colours;
   drawn_ = true;
   return drawn_rows_;

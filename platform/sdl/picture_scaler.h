@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/kit/frame_image.h"
+#include "platform/kit/overlay.h"
 #include "platform/sdl/letterbox.h"
 
 namespace qm {
@@ -25,9 +26,10 @@ class PictureScaler {
   int Height() const { return static_cast<int>(rows_.size()); }
 
   // Draws `image` in `colours` (one 32-bit pixel for each palette index, 8 bits to a
-  // channel) into `out`, `pitch` pixels to a row: all of it when `whole`, else only the
-  // rows whose game rows changed since the last Draw. Gives the rows it drew.
-  const std::vector<Rows>& Draw(const FrameImage& image,
+  // channel) with `marks` over it into `out`, `pitch` pixels to a row: all of it when
+  // `whole`, else only the rows whose game rows or marks changed since the last Draw.
+  // Gives the rows it drew.
+  const std::vector<Rows>& Draw(const FrameImage& image, const OverlayMask& marks,
                                 const std::array<uint32_t, 256>& colours, uint32_t* out,
                                 int pitch, bool whole);
 
@@ -37,7 +39,9 @@ class PictureScaler {
   std::vector<uint32_t> scaled_;  // each game row scaled across, Width() pixels each
   std::array<bool, kScreenHeight> changed_{};
   FrameImage shown_;
+  OverlayMask shown_marks_;
   std::array<uint32_t, 256> shown_colours_{};
+  std::array<uint32_t, kScreenWidth> marked_{};  // a game row with its marks
   bool drawn_ = false;
   std::vector<Rows> drawn_rows_;
 };

@@ -38,7 +38,7 @@ TEST(PictureScalerTest, AGameRowIsItsShareOfScreenRowsWithSoftEdges) {
     PictureScaler scaler;
     scaler.Configure(mode, 960, 720);
     Output out(960, 720);
-    scaler.Draw(image, Colours(), out.pixels.data(), out.width, true);
+    scaler.Draw(image, OverlayMask{}, Colours(), out.pixels.data(), out.width, true);
     int white = 0, grey = 0;
     double weight = 0;
     for (int y = 0; y < out.height; ++y) {
@@ -65,14 +65,15 @@ TEST(PictureScalerTest, DrawsOnlyTheRowsThatChanged) {
   scaler.Configure(ScalingMode::kSharp, 1000, 750);
   Output out(1000, 750);
   FrameImage image;
-  const auto& all = scaler.Draw(image, Colours(), out.pixels.data(), out.width, false);
+  const OverlayMask none;
+  const auto& all = scaler.Draw(image, none, Colours(), out.pixels.data(), out.width, false);
   ASSERT_EQ(all.size(), 1u);
   EXPECT_EQ(all[0].first, 0);
   EXPECT_EQ(all[0].end, 750);
-  EXPECT_TRUE(scaler.Draw(image, Colours(), out.pixels.data(), out.width, false).empty());
+  EXPECT_TRUE(scaler.Draw(image, none, Colours(), out.pixels.data(), out.width, false).empty());
 
   image.pixels[50 * kScreenWidth + 7] = 15;
-  const auto& some = scaler.Draw(image, Colours(), out.pixels.data(), out.width, false);
+  const auto& some = scaler.Draw(image, none, Colours(), out.pixels.data(), out.width, false);
   ASSERT_EQ(some.size(), 1u);
   // Game row 50 stands at 187.5 to 191.25 of 750: its rows and the blended edges.
   EXPECT_GE(some[0].first, 186);
@@ -82,6 +83,52 @@ TEST(PictureScalerTest, DrawsOnlyTheRowsThatChanged) {
   for (int y = 0; y < out.height; ++y) lit += out.At(23, y) != 0;
   EXPECT_GE(lit, 3);
   EXPECT_LE(lit, 5);
+}
+
+TEST(PictureScalerTest, AMarkRedrawsTheRowsItCoversInShadeAndInk) {
+  PictureScaler scaler;
+  scaler.Configure(ScalingMode::kNearest, 640, 400);  // two screen rows a game row
+  Output out(640, 400);
+  FrameImage image;
+  image.pixels.fill(15);
+  scaler.Draw(image, OverlayMask{}, Colours(), out.pixels.data(), out.width, true);
+
+  Overlay overlay;
+  overlay.Put("pause", "Paused");
+  OverlayMask marks;
+  overlay.Draw(marks);
+  const auto& drawn = scaler.Draw(image, marks, Colours(), out.pixels.data(), out.width, false);
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(drawn[0].first, 2 * marks.first_row);
+  EXPECT_EQ(drawn[0].end, 2 * marks.end_row);
+  int shade = 0, ink = 0;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const uint32_t p = out.At(2 * x, 2 * y);
+      switch (marks.pixels[static_cast<size_t>(y * kScreenWidth + x)]) {
+        case MarkPixel::kPicture:
+          ASSERT_EQ(p, kWhite) << x << "," << y;
+          break;
+        case MarkPixel::kShade:
+          ASSERT_EQ(p, 0x003F3F3Fu) << x << "," << y;
+          ++shade;
+          break;
+        case MarkPixel::kInk:
+          ASSERT_EQ(p & 0x00FFFFFF, kWhite) << x << "," << y;
+          ++ink;
+          break;
+      }
+    }
+  }
+  EXPECT_GT(shade, 0);
+  EXPECT_GT(ink, 0);
+
+  // Taking the mark down gives the rows back to the picture.
+  const auto& back = scaler.Draw(image, OverlayMask{}, Colours(), out.pixels.data(), out.width,
+                                 false);
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_EQ(back[0].first, 2 * marks.first_row);
+  EXPECT_EQ(out.At(320, 200), kWhite);
 }
 
 }  // namespace

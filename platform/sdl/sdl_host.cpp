@@ -1,6 +1,8 @@
-// The SDL host: real time from the performance counter, waits that sleep while they
-// pump the window's events, the screen shown when it changes, keys typed into the
-// keyboard queue, and the window's own keys (full screen, screenshot).
+// The SDL host: real time from the performance counter; waits that sleep until the next
+// thing that can happen (a key, a window event, a tone's end, a blink, a mark going, the
+// sound device's quiet time, a signal); the picture sent as soon as it changed and only
+// then; the Pause key and a lost focus, which hold the program's time; keys typed into
+// the keyboard queue, and the window's own keys (full screen, screenshot).
 #include "platform/sdl/sdl_host.h"
 
 #include <SDL.h>
@@ -14,14 +16,18 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <string_view>
 #include <thread>
 
+#include "platform/errors.h"
+#include "platform/keyboard.h"
 #include "platform/kit/code_page_437.h"
 #include "platform/kit/data_directories.h"
-#include "platform/errors.h"
 #include "platform/kit/frame_image.h"
-#include "platform/keyboard.h"
+#include "platform/kit/overlay.h"
 #include "platform/screen.h"
+#include "platform/sdl/present_log.h"
+#include "platform/sdl/quit_on_signal.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_clock.h"
@@ -32,15 +38,17 @@ namespace qm {
 namespace {
 
 constexpr double kNever = std::numeric_limits<double>::infinity();
-// A calibration loop polls a hundred thousand times; looking at the window's events
-// once a millisecond keeps it fast and the window alive.
-constexpr double kPumpInterval = 0.001;
-// The longest sleep in one go. A key or a closed window ends a sleep at once and a
-// blink or a change to show ends it in time; SIGINT and SIGTERM are seen when it ends.
-// Otherwise this only decides how often a waiting game wakes for nothing.
-constexpr double kSleepSlice = 0.025;
+// A loop that polls without waiting (the calibration polls a hundred thousand times)
+// looks at the window's events this often: soon enough for a key and a live window,
+// seldom enough to keep the loop fast.
+constexpr double kPumpInterval = 0.004;
 // How long the sound device stays open after the last tone that sounds.
 constexpr double kQuietAudio = 2.0;
+// The event wait counts whole milliseconds and wakes a little late; the last stretch
+// before a deadline is slept exactly.
+constexpr double kExactSleep = 0.0015;
+// The mark the host shows while the game is paused.
+constexpr std::string_view kPauseMark = "pause";
 
 double SecondsSinceLocalMidnight() {
   timespec now{};
@@ -94,55 +102,157 @@ struct SdlLibrary {
 }  // namespace
 
 struct SdlHost::Devices {
+  SdlHostOptions options;
   SdlLibrary library;
+  // After the library, so that it goes before SDL_Quit: its thread pushes SDL events.
+  std::unique_ptr<QuitOnSignal> quit_on_signal;
   SdlClock clock;
   double time_of_day_at_start = SecondsSinceLocalMidnight();
   std::unique_ptr<SdlWindow> window;
   std::unique_ptr<SdlAudio> audio;
   bool audio_tried = false;
   bool audio_failed = false;
+  // The tones that sound and have not ended, so that a pause can close the device and
+  // the tune go on from where it stood.
+  std::vector<Tone> sounding;
+  std::unique_ptr<PresentLog> present_log;
   const Screen* screen = nullptr;
   Keyboard* keyboard = nullptr;
 
-  double refresh_interval = 1.0 / 60;
-  double last_pump = -kNever;
-  double last_shown = -kNever;
+  Overlay overlay;
+  OverlayMask marks;
+  uint64_t marks_generation = ~uint64_t{0};
+  FrameImage image;  // the picture being made
+  FrameImage shown;  // the picture the window shows
+  bool shown_any = false;
   uint64_t shown_generation = ~uint64_t{0};
   bool shown_blink_on = true;
   bool window_changed = true;
+  double refresh_interval = 1.0 / 60;
+  // Real seconds, pauses included.
+  double last_look = -kNever;   // the window's events last looked at
+  double last_shown = -kNever;  // the picture last sent
+  double busy_since = 0;        // the program last came back from a sleep
+  bool paused = false;
   bool closed = false;
 
-  // When the screen next needs showing: as soon as the display allows after a change,
-  // at the next blink while blinking text stands, else never.
-  double NextShowTime(double now) const {
-    if (screen == nullptr) return kNever;
-    const bool blinking = HasBlinkingCells(*screen);
-    if (screen->Generation() != shown_generation || window_changed ||
-        (blinking && BlinkOn(now) != shown_blink_on)) {
-      return std::max(now, last_shown + refresh_interval);
+  // Sends the picture to the window when it, its blink or the marks over it changed.
+  // `busy`: the program polls in a loop that draws between polls (the calibration);
+  // then the window gets at most a picture a refresh, and only once the loop has run
+  // that long, so that a frame, which polls once half-way, is shown once, at its end.
+  void ShowIfChanged(bool busy) {
+    if (screen == nullptr) return;
+    const double real = clock.RealNow();
+    overlay.Expire(real);
+    if (busy && (real - busy_since < refresh_interval || real - last_shown < refresh_interval)) {
+      return;
     }
-    if (blinking) return NextBlinkChange(now);
-    return kNever;
+    const bool blink_on = BlinkOn(clock.Now());
+    const bool blink_turned = blink_on != shown_blink_on && HasBlinkingCells(*screen);
+    const bool marks_changed = overlay.Generation() != marks_generation;
+    if (screen->Generation() == shown_generation && !blink_turned && !marks_changed &&
+        !window_changed) {
+      return;
+    }
+    RenderFrame(*screen, image, blink_on);
+    shown_generation = screen->Generation();
+    shown_blink_on = blink_on;
+    if (marks_changed) {
+      overlay.Draw(marks);
+      marks_generation = overlay.Generation();
+    }
+    // Reprinting a label draws the pixels that were there: no change, and no show.
+    if (shown_any && !marks_changed && !window_changed && image.pixels == shown.pixels &&
+        image.palette == shown.palette) {
+      return;
+    }
+    window->Show(image, marks);
+    shown = image;
+    shown_any = true;
+    window_changed = false;
+    last_shown = clock.RealNow();
+    if (present_log != nullptr) {
+      present_log->Presented(last_shown, keyboard != nullptr ? keyboard->Queued() : 0);
+    }
   }
 
-  void ShowIfDue(double now) {
-    if (NextShowTime(now) > now) return;
-    FrameImage image;
-    shown_blink_on = BlinkOn(now);
-    RenderFrame(*screen, image, shown_blink_on);
-    window->Show(image);
-    shown_generation = screen->Generation();
-    window_changed = false;
-    last_shown = now;
+  // The next moment, in real seconds, at which the host has something to do while the
+  // program waits: a blink turns, a mark goes, the quiet sound device closes.
+  double NextDeadline() const {
+    double next = overlay.NextExpiry();
+    if (paused) return next;  // the program's time stands: no blink, no tone ends
+    const double now = clock.Now();
+    const double real = clock.RealNow();
+    if (screen != nullptr && HasBlinkingCells(*screen)) {
+      next = std::min(next, real + (NextBlinkChange(now) - now));
+    }
+    if (audio != nullptr) {
+      next = std::min(next, real + (audio->SoundingUntil() + kQuietAudio - now));
+    }
+    return next;
+  }
+
+  // Sleeps until an event comes or real time `until`, whichever is first, and handles
+  // the event.
+  void WaitForEvent(double until) {
+    const double left = until - clock.RealNow();
+    if (left > kExactSleep) {
+      SDL_Event event;
+      int got = 0;
+      if (until == kNever) {
+        got = SDL_WaitEvent(&event);
+      } else {
+        const double ms = std::floor((left - kExactSleep) * 1000);
+        got = SDL_WaitEventTimeout(&event, static_cast<int>(std::min(ms, 1e9)));
+      }
+      last_look = clock.RealNow();
+      if (got != 0) {
+        Handle(event);
+        return;
+      }
+    }
+    const double rest = until - clock.RealNow();
+    if (rest > 0) std::this_thread::sleep_for(std::chrono::duration<double>(rest));
   }
 
   void Type(const std::string& key_text) {
-    if (keyboard != nullptr) keyboard->Type(key_text);
+    if (keyboard == nullptr || !keyboard->Type(key_text)) return;
+    if (present_log != nullptr) present_log->KeyTyped(clock.RealNow());
+  }
+
+  // The program's time stands from here: the clock is held, the sound falls silent and
+  // keeps its place, the key that ends the pause types nothing, and "Paused" stands
+  // over the picture.
+  void StartPause() {
+    if (paused) return;
+    paused = true;
+    audio.reset();
+    clock.Hold();
+    SDL_StopTextInput();
+    overlay.Put(kPauseMark, "Paused");
+  }
+
+  void EndPause() {
+    if (!paused) return;
+    paused = false;
+    clock.Release();
+    SDL_StartTextInput();
+    overlay.TakeDown(kPauseMark);
+    ResumeSound();
+  }
+
+  void ResumeSound() {
+    const double now = clock.Now();
+    std::erase_if(sounding, [now](const Tone& tone) { return tone.end <= now; });
+    if (sounding.empty() || audio_failed) return;
+    OpenAudio();
+    if (audio == nullptr) return;
+    for (const Tone& tone : sounding) audio->Add(tone);
   }
 
   void HandleKey(const SDL_KeyboardEvent& press) {
     const SDL_Keycode sym = press.keysym.sym;
-    // The window's own keys never reach the game.
+    // The window's own keys never reach the game, and work while it is paused.
     const bool alt_enter =
         (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (press.keysym.mod & KMOD_ALT) != 0;
     if (alt_enter || sym == SDLK_F11) {
@@ -155,6 +265,16 @@ struct SdlHost::Devices {
     }
     if (sym == SDLK_F12) {
       if (press.repeat == 0 && screen != nullptr) TakeScreenshot();
+      return;
+    }
+    if (paused) {
+      // As on the PC, the next key ends the pause and goes no further; Shift or Alt
+      // alone, on the way back to the window, do not.
+      if (press.repeat == 0 && !IsModifierKey(sym)) EndPause();
+      return;
+    }
+    if (sym == SDLK_PAUSE) {
+      if (press.repeat == 0) StartPause();
       return;
     }
     if (std::optional<std::string> key_text = KeyTextForPress(press.keysym)) {
@@ -172,39 +292,82 @@ struct SdlHost::Devices {
     }
   }
 
-  void Handle(const SDL_Event& event) {
-    switch (event.type) {
-      case SDL_QUIT:
-        closed = true;
+  void HandleWindow(const SDL_WindowEvent& change) {
+    switch (change.event) {
+      case SDL_WINDOWEVENT_FOCUS_LOST:
+      case SDL_WINDOWEVENT_MINIMIZED:
+      case SDL_WINDOWEVENT_HIDDEN:
+        if (options.pause_on_focus_loss) StartPause();
         break;
-      case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED ||
-            event.window.event == SDL_WINDOWEVENT_MOVED) {
-          refresh_interval = window->RefreshInterval();
-        }
+      case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+      case SDL_WINDOWEVENT_MOVED:
+        refresh_interval = window->RefreshInterval();
         window->Invalidate();
         window_changed = true;
         break;
-      case SDL_KEYDOWN:
-        HandleKey(event.key);
-        break;
-      case SDL_TEXTINPUT:
-        for (char c : KeysFromText(event.text.text)) Type(std::string(1, c));
+      case SDL_WINDOWEVENT_SHOWN:
+      case SDL_WINDOWEVENT_EXPOSED:
+      case SDL_WINDOWEVENT_RESIZED:
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+      case SDL_WINDOWEVENT_MAXIMIZED:
+      case SDL_WINDOWEVENT_RESTORED:
+        window->Invalidate();
+        window_changed = true;
         break;
       default:
         break;
     }
   }
 
-  // Every event waiting. A closed window, SIGINT or SIGTERM (SDL turns both signals into
-  // a quit event) end the program here, inside the platform call that pumps.
-  void Pump(bool look_at_window = true) {
-    if (look_at_window) SDL_PumpEvents();
+  void Handle(const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_QUIT:
+        closed = true;
+        break;
+      case SDL_WINDOWEVENT:
+        HandleWindow(event.window);
+        break;
+      case SDL_KEYDOWN:
+        HandleKey(event.key);
+        break;
+      case SDL_TEXTINPUT:
+        if (!paused) {
+          for (char c : KeysFromText(event.text.text)) Type(std::string(1, c));
+        }
+        break;
+      case SDL_RENDER_TARGETS_RESET:
+      case SDL_RENDER_DEVICE_RESET:
+        window->Invalidate();
+        window_changed = true;
+        break;
+      default:
+        break;
+    }
+  }
+
+  // Handles every event waiting; `look_at_window` first brings in what the window has.
+  // While the game is paused, sleeps here until the key that ends the pause. A closed
+  // window, SIGINT or SIGTERM end the program here, inside the platform call that
+  // pumps.
+  void Pump(bool look_at_window) {
+    if (look_at_window) {
+      SDL_PumpEvents();
+      last_look = clock.RealNow();
+    }
+    Drain();
+    while (paused && !closed) {
+      ShowIfChanged(false);
+      WaitForEvent(overlay.NextExpiry());
+      Drain();
+    }
+    if (closed) throw ProgramEnd{0};
+  }
+
+  void Drain() {
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
       Handle(event);
     }
-    if (closed) throw ProgramEnd{0};
   }
 
   // Finding no sound device can take the sound libraries a tenth of a second, so the
@@ -228,23 +391,16 @@ struct SdlHost::Devices {
   // game is silent but for its game-over tune; so a quiet device is closed, and opened
   // again for the next tone that sounds.
   void CloseAudioWhenQuiet(double now) {
-    if (audio != nullptr && now > audio->SoundingUntil() + kQuietAudio) audio.reset();
-  }
-
-  // Sleeps for `seconds` or until an event comes, whichever is first.
-  void Sleep(double seconds) {
-    const int ms = static_cast<int>(seconds * 1000);
-    SDL_Event event;
-    if (ms >= 1) {
-      if (SDL_WaitEventTimeout(&event, ms)) Handle(event);
-    } else if (seconds > 0) {
-      std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    }
+    if (audio != nullptr && now >= audio->SoundingUntil() + kQuietAudio) audio.reset();
   }
 };
 
-std::unique_ptr<SdlHost> SdlHost::Open(const WindowLayout& layout, std::string* error) {
+std::unique_ptr<SdlHost> SdlHost::Open(const SdlHostOptions& options, std::string* error) {
   auto devices = std::make_unique<Devices>();
+  devices->options = options;
+  // Before SDL starts a thread of its own, so that only the watcher sees the signals.
+  QuitOnSignal::BlockSignals();
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_APP_NAME, "Quillenmarsh");
   int video = 0;
   {
@@ -262,12 +418,23 @@ std::unique_ptr<SdlHost> SdlHost::Open(const WindowLayout& layout, std::string* 
     return nullptr;
   }
   std::string reason;
-  devices->window = SdlWindow::Open(layout, &reason);
+  devices->quit_on_signal = QuitOnSignal::Start(&reason);
+  if (devices->quit_on_signal == nullptr) {
+    *error = "cannot watch for SIGINT and SIGTERM (" + reason + ")";
+    return nullptr;
+  }
+  devices->window = SdlWindow::Open(options.layout, &reason);
   if (devices->window == nullptr) {
     *error = "cannot open the window (" + reason + ")";
     return nullptr;
   }
   devices->refresh_interval = devices->window->RefreshInterval();
+  // The game has no use for the mouse: moving it over the window wakes nothing.
+  for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP,
+                      SDL_MOUSEWHEEL, SDL_KEYUP}) {
+    SDL_EventState(type, SDL_IGNORE);
+  }
+  devices->present_log = PresentLog::FromEnvironment();
   SDL_StartTextInput();
   return std::unique_ptr<SdlHost>(new SdlHost(std::move(devices)));
 }
@@ -288,35 +455,33 @@ double SdlHost::TimeOfDayAtStart() { return devices_->time_of_day_at_start; }
 void SdlHost::WaitUntil(double t) {
   Devices& d = *devices_;
   for (;;) {
-    d.Pump();
-    d.ShowIfDue(Now());
+    // The frame's work is done: its picture goes out before the sleep, not after.
+    d.ShowIfChanged(false);
     const double now = Now();
-    if (now >= t) return;
+    if (now >= t) break;
     d.CloseAudioWhenQuiet(now);
-    const double left = std::min({t, d.NextShowTime(now), now + kSleepSlice}) - now;
-    // The event wait counts whole milliseconds; the last one or two are slept exactly.
-    d.Sleep(left > 0.002 ? left - 0.001 : left);
+    d.WaitForEvent(std::min(d.NextDeadline(), d.clock.RealNow() + (t - now)));
+    d.Pump(false);
   }
+  d.busy_since = d.clock.RealNow();
 }
 
 void SdlHost::Poll(bool idle) {
   Devices& d = *devices_;
-  const double now = Now();
-  if (!idle && now - d.last_pump < kPumpInterval) return;
-  d.last_pump = now;
   if (idle && d.keyboard != nullptr && d.keyboard->Queued() == 0) {
-    // Nothing is happening but a wait for a key: sleep until one comes. The event
-    // wait looks at the window first, so a key already there ends it at once.
-    d.ShowIfDue(now);
-    if (!d.audio_tried && d.last_shown > -kNever) d.OpenAudio();
-    d.CloseAudioWhenQuiet(now);
-    const double from = Now();
-    d.Sleep(std::min(from + kSleepSlice, d.NextShowTime(from)) - from);
+    // Nothing is happening but a wait for a key: sleep until one comes, or until the
+    // host has something of its own to do.
+    d.ShowIfChanged(false);
+    if (!d.audio_tried && d.shown_any) d.OpenAudio();
+    d.CloseAudioWhenQuiet(Now());
+    d.WaitForEvent(d.NextDeadline());
     d.Pump(false);
-  } else {
-    d.Pump();
+    d.ShowIfChanged(false);
+    d.busy_since = d.clock.RealNow();
+    return;
   }
-  d.ShowIfDue(Now());
+  if (d.clock.RealNow() - d.last_look >= kPumpInterval) d.Pump(true);
+  d.ShowIfChanged(true);
 }
 
 std::vector<std::string> SdlHost::DataDirectories() {
@@ -326,14 +491,20 @@ std::vector<std::string> SdlHost::DataDirectories() {
 }
 
 void SdlHost::ToneScheduled(const Tone& tone) {
-  if (tone.frequency > 0 && devices_->audio == nullptr && !devices_->audio_failed) {
-    devices_->OpenAudio();
-  }
-  if (devices_->audio != nullptr) devices_->audio->Add(tone);
+  Devices& d = *devices_;
+  if (tone.frequency <= 0) return;
+  const double now = Now();
+  std::erase_if(d.sounding, [now](const Tone& t) { return t.end <= now; });
+  d.sounding.push_back(tone);
+  if (d.audio == nullptr && !d.audio_failed) d.OpenAudio();
+  if (d.audio != nullptr) d.audio->Add(tone);
 }
 
 void SdlHost::SoundStopped(double at) {
-  if (devices_->audio != nullptr) devices_->audio->StopFrom(at);
+  Devices& d = *devices_;
+  std::erase_if(d.sounding, [at](const Tone& t) { return t.start >= at; });
+  for (Tone& t : d.sounding) t.end = std::min(t.end, at);
+  if (d.audio != nullptr) d.audio->StopFrom(at);
 }
 
 }  // namespace qm

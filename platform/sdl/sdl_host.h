@@ -1,5 +1,6 @@
 // The host the game binary runs on: an SDL window showing the emulated screen, the
-// keyboard, the speaker through the sound device, and real time.
+// keyboard, the speaker through the sound device, and real time that the player can
+// pause.
 #pragma once
 
 #include <memory>
@@ -8,14 +9,21 @@
 
 #include "platform/host.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/sdl/sdl_window.h"
 
 namespace qm {
+
+struct SdlHostOptions {
+  WindowLayout layout;
+  // Losing the keyboard's focus or being minimised pauses the game, as the Pause key does.
+  bool pause_on_focus_loss = true;
+};
 
 class SdlHost : public Host {
  public:
   // Opens the window and, if there is one, the sound device. Nothing, with the reason
   // in `error`, when no window can be opened.
-  static std::unique_ptr<SdlHost> Open(const WindowLayout& layout, std::string* error);
+  static std::unique_ptr<SdlHost> Open(const SdlHostOptions& options, std::string* error);
   ~SdlHost() override;
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;

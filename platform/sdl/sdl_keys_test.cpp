@@ -45,5 +45,17 @@ TEST(SdlKeysTest, PressesGiveThePcKeyTexts) {
   }
 }
 
+TEST(SdlKeysTest, OnlyKeysHeldWithAnotherAreModifiers) {
+  for (SDL_Keycode key : {SDLK_LSHIFT, SDLK_RSHIFT, SDLK_LCTRL, SDLK_RALT, SDLK_LGUI,
+                          SDLK_CAPSLOCK, SDLK_NUMLOCKCLEAR}) {
+    EXPECT_TRUE(IsModifierKey(key)) << SDL_GetKeyName(key);
+  }
+  // These end a pause.
+  for (SDL_Keycode key : {SDLK_a, SDLK_SPACE, SDLK_RETURN, SDLK_ESCAPE, SDLK_PAUSE,
+                          SDLK_LEFT, SDLK_F1}) {
+    EXPECT_FALSE(IsModifierKey(key)) << SDL_GetKeyName(key);
+  }
+}
+
 }  // namespace
 }  // namespace qm

@@ -93,15 +93,27 @@ SdlWindow::~SdlWindow() {
   if (window_ != nullptr) SDL_DestroyWindow(window_);
 }
 
-void SdlWindow::Show(const FrameImage& image) {
+void SdlWindow::Show(const FrameImage& image, const OverlayMask& marks) {
   if (renderer_ != nullptr) {
-    ShowThroughRenderer(image);
+    ShowThroughRenderer(image, marks);
   } else {
-    ShowOnSurface(image);
+    ShowOnSurface(image, marks);
   }
 }
 
-void SdlWindow::ShowThroughRenderer(const FrameImage& image) {
+void SdlWindow::ShowThroughRenderer(const FrameImage& image, const OverlayMask& marks) {
+  // Only the band of rows that changed goes into the texture; the card scales it all.
+  const bool whole = !texture_filled_ || image.palette != texture_image_.palette;
+  int first = kScreenHeight, end = 0;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    const size_t offset = static_cast<size_t>(y) * kScreenWidth;
+    if (whole ||
+        std::memcmp(&image.pixels[offset], &texture_image_.pixels[offset], kScreenWidth) != 0 ||
+        marks.RowDiffers(texture_marks_, y)) {
+      first = std::min(first, y);
+      end = y + 1;
+    }
+  }
   std::array<uint32_t, 256> colours;
   for (size_t i = 0; i < colours.size(); ++i) {
     const Rgb6& c = image.palette[i];
@@ -110,13 +122,27 @@ void SdlWindow::ShowThroughRenderer(const FrameImage& image) {
   }
   void* pixels = nullptr;
   int pitch = 0;
-  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
-    for (int y = 0; y < kScreenHeight; ++y) {
-      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
-      const uint8_t* from = &image.pixels[static_cast<size_t>(y) * kScreenWidth];
-      for (int x = 0; x < kScreenWidth; ++x) row[x] = colours[from[x]];
+  const SDL_Rect band{0, first, kScreenWidth, end - first};
+  if (first < end && SDL_LockTexture(texture_, &band, &pixels, &pitch) == 0) {
+    for (int y = first; y < end; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) +
+                                              static_cast<ptrdiff_t>(y - first) * pitch);
+      const size_t offset = static_cast<size_t>(y) * kScreenWidth;
+      const uint8_t* from = &image.pixels[offset];
+      if (marks.HasMarks(y)) {
+        const MarkPixel* mark = &marks.pixels[offset];
+        // The shade keeps the texture opaque.
+        for (int x = 0; x < kScreenWidth; ++x) {
+          row[x] = MarkedColour(colours[from[x]], mark[x]) | 0xFF000000u;
+        }
+      } else {
+        for (int x = 0; x < kScreenWidth; ++x) row[x] = colours[from[x]];
+      }
     }
     SDL_UnlockTexture(texture_);
+    texture_image_ = image;
+    texture_marks_ = marks;
+    texture_filled_ = true;
   }
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
@@ -156,7 +182,7 @@ bool SdlWindow::PrepareSharpTexture(int width, int height) {
   return true;
 }
 
-void SdlWindow::ShowOnSurface(const FrameImage& image) {
+void SdlWindow::ShowOnSurface(const FrameImage& image, const OverlayMask& marks) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr || surface->format->BytesPerPixel != 4) return;
   ScalingMode mode = scaling_;
@@ -186,7 +212,7 @@ void SdlWindow::ShowOnSurface(const FrameImage& image) {
                          static_cast<ptrdiff_t>(target.y) * surface->pitch) +
                      target.x;
   const std::vector<PictureScaler::Rows>& drawn =
-      scaler_.Draw(image, colours, origin, surface->pitch / 4, whole);
+      scaler_.Draw(image, marks, colours, origin, surface->pitch / 4, whole);
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   if (whole) {
     SDL_UpdateWindowSurface(window_);

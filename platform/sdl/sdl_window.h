@@ -1,5 +1,6 @@
 // The window that shows the emulated screen: 320x200 stretched to 4:3 as on a CRT,
-// letterboxed, scaled sharp, nearest or by whole pixels, in a window or full screen.
+// letterboxed, scaled sharp, nearest or by whole pixels, in a window or full screen, with
+// the host's marks over it. Only the rows that changed are drawn again.
 #pragma once
 
 #include <SDL.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/kit/frame_image.h"
+#include "platform/kit/overlay.h"
 #include "platform/sdl/letterbox.h"
 #include "platform/sdl/picture_scaler.h"
 
@@ -35,9 +37,13 @@ class SdlWindow {
   SdlWindow(const SdlWindow&) = delete;
   SdlWindow& operator=(const SdlWindow&) = delete;
 
-  void Show(const FrameImage& image);
+  // The picture with `marks` over it.
+  void Show(const FrameImage& image, const OverlayMask& marks);
   // The next Show draws everything: the window was uncovered, resized or changed.
-  void Invalidate() { surface_ = nullptr; }
+  void Invalidate() {
+    surface_ = nullptr;
+    texture_filled_ = false;
+  }
   void ToggleFullScreen();
   // Where the window stands now: its size and place out of full screen.
   WindowLayout Layout();
@@ -47,9 +53,9 @@ class SdlWindow {
  private:
   SdlWindow() = default;
   // With a graphics card: a streaming texture the card scales.
-  void ShowThroughRenderer(const FrameImage& image);
+  void ShowThroughRenderer(const FrameImage& image, const OverlayMask& marks);
   // Without one: the picture scaled into the window's own pixels.
-  void ShowOnSurface(const FrameImage& image);
+  void ShowOnSurface(const FrameImage& image, const OverlayMask& marks);
 
   // Sharp scaling on the card: the picture drawn nearest into a whole multiple of itself,
   // which the card then reduces smoothly. False when the card cannot.
@@ -59,6 +65,10 @@ class SdlWindow {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  // What the texture holds, so that only the rows that changed go into it.
+  FrameImage texture_image_;
+  OverlayMask texture_marks_;
+  bool texture_filled_ = false;
   SDL_Texture* sharp_texture_ = nullptr;  // the whole multiple, for sharp scaling
   int sharp_width_ = 0;
   int sharp_height_ = 0;

@@ -1,0 +1,117 @@
+// The marks over the picture: read back from the mask as letters of our font, in their
+// place, gone when their time is over, never more than one line per name.
+#include "platform/kit/overlay.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/font.h"
+
+namespace qm {
+namespace {
+
+// The letters of one line of marks whose letters start at pixel row `top`: they stand
+// three pixels inside the shade's left edge, and any ink is a letter's pixel.
+std::string InkText(const OverlayMask& mask, int top) {
+  int left = 0;
+  while (left < kScreenWidth &&
+         mask.pixels[static_cast<size_t>(top * kScreenWidth + left)] == MarkPixel::kPicture) {
+    ++left;
+  }
+  int right = left;
+  while (right < kScreenWidth &&
+         mask.pixels[static_cast<size_t>(top * kScreenWidth + right)] != MarkPixel::kPicture) {
+    ++right;
+  }
+  std::string text;
+  for (int x0 = left + 3; x0 + 8 <= right - 3; x0 += 8) {
+    std::array<uint8_t, 8> shape{};
+    for (int j = 0; j < 8; ++j) {
+      for (int b = 0; b < 8; ++b) {
+        if (mask.pixels[static_cast<size_t>((top + j) * kScreenWidth + x0 + b)] ==
+            MarkPixel::kInk) {
+          shape[static_cast<size_t>(j)] |= static_cast<uint8_t>(0x80 >> b);
+        }
+      }
+    }
+    char found = shape == std::array<uint8_t, 8>{} ? ' ' : '?';
+    for (int code = 33; code < 127; ++code) {
+      if (Glyph(static_cast<uint8_t>(code)) == shape) found = static_cast<char>(code);
+    }
+    text += found;
+  }
+  return text;
+}
+
+TEST(OverlayTest, NoMarkLeavesThePictureAsItIs) {
+  Overlay overlay;
+  OverlayMask mask;
+  overlay.Draw(mask);
+  EXPECT_EQ(mask, OverlayMask{});
+  EXPECT_TRUE(overlay.Empty());
+  EXPECT_EQ(overlay.NextExpiry(), Overlay::kForever);
+}
+
+TEST(OverlayTest, AMarkStandsInTheMiddleInInkOnItsShade) {
+  Overlay overlay;
+  overlay.Put("pause", "Paused");
+  OverlayMask mask;
+  overlay.Draw(mask);
+  // One line of 8 + 2 * 3 rows in the middle of the 200.
+  EXPECT_EQ(mask.first_row, 93);
+  EXPECT_EQ(mask.end_row, 107);
+  EXPECT_EQ(InkText(mask, 96), "Paused");
+  int shade = 0, ink = 0, outside = 0;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const MarkPixel p = mask.pixels[static_cast<size_t>(y * kScreenWidth + x)];
+      if (p == MarkPixel::kShade) ++shade;
+      if (p == MarkPixel::kInk) ++ink;
+      if (p != MarkPixel::kPicture && (y < mask.first_row || y >= mask.end_row)) ++outside;
+    }
+  }
+  EXPECT_EQ(shade + ink, (6 * 8 + 6) * 14);  // the shade covers the whole line's box
+  EXPECT_GT(ink, 0);
+  EXPECT_EQ(outside, 0);
+}
+
+TEST(OverlayTest, MarksStackByNameAndGoWhenTheirTimeIsOver) {
+  Overlay overlay;
+  overlay.Put("pause", "Paused");
+  overlay.Put("volume", "Volume 70%", 5.0);
+  overlay.Put("volume", "Volume 80%", 6.0);  // the same line, a new text and time
+  EXPECT_EQ(overlay.NextExpiry(), 6.0);
+  OverlayMask mask;
+  overlay.Draw(mask);
+  EXPECT_EQ(mask.end_row - mask.first_row, 2 * 14 + 2);
+  EXPECT_EQ(InkText(mask, mask.first_row + 3), "Paused");
+  EXPECT_EQ(InkText(mask, mask.first_row + 14 + 2 + 3), "Volume 80%");
+
+  const uint64_t before = overlay.Generation();
+  EXPECT_FALSE(overlay.Expire(5.9));
+  EXPECT_EQ(overlay.Generation(), before);
+  EXPECT_TRUE(overlay.Expire(6.0));
+  EXPECT_NE(overlay.Generation(), before);
+  overlay.Draw(mask);
+  EXPECT_EQ(InkText(mask, 96), "Paused");
+
+  overlay.TakeDown("pause");
+  EXPECT_TRUE(overlay.Empty());
+  overlay.Draw(mask);
+  EXPECT_EQ(mask, OverlayMask{});
+}
+
+TEST(OverlayTest, ALongLineIsCutToWhatFitsInItsShade) {
+  Overlay overlay;
+  overlay.Put("shot", std::string(60, 'W'));
+  OverlayMask mask;
+  overlay.Draw(mask);
+  EXPECT_EQ(InkText(mask, 96), std::string(Overlay::kMaxLetters, 'W'));
+  // The shade stays inside the picture.
+  EXPECT_EQ(mask.pixels[96 * kScreenWidth], MarkPixel::kPicture);
+  EXPECT_EQ(mask.pixels[96 * kScreenWidth + kScreenWidth - 1], MarkPixel::kPicture);
+}
+
+}  // namespace
+}  // namespace qm

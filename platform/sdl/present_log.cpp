@@ -1,0 +1,36 @@
+// Lines "present T" and "key TYPED SHOWN", seconds with microseconds, written as they
+// come so that a benchmark can read a game that is killed.
+#include "platform/sdl/present_log.h"
+
+#include <SDL.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace qm {
+
+std::unique_ptr<PresentLog> PresentLog::FromEnvironment() {
+  const char* path = SDL_getenv("QM_PRESENT_LOG");
+  if (path == nullptr || *path == '\0') return nullptr;
+  std::FILE* file = std::fopen(path, "we");
+  if (file == nullptr) {
+    std::fprintf(stderr, "quillenmarsh: no present log %s: %s\n", path, std::strerror(errno));
+    return nullptr;
+  }
+  return std::unique_ptr<PresentLog>(new PresentLog(file));
+}
+
+PresentLog::~PresentLog() { std::fclose(file_); }
+
+void PresentLog::KeyTyped(double t) { typed_.push_back(t); }
+
+void PresentLog::Presented(double t, size_t keys_waiting) {
+  std::fprintf(file_, "present %.6f\n", t);
+  while (typed_.size() > keys_waiting) {
+    std::fprintf(file_, "key %.6f %.6f\n", typed_.front(), t);
+    typed_.pop_front();
+  }
+  std::fflush(file_);
+}
+
+}  // namespace qm
