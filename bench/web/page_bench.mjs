@@ -164,7 +164,8 @@ async function main() {
       // Cold: a new profile with nothing cached.
       let { context, tab } = await openPage(browser, server.url, gameReady);
       rows.first.push(await tab.evaluate(() => Module.qm.firstShow()));
-      await sleep(1000);
+      // The browser compiles the .wasm a second time, optimised, in the first seconds.
+      await sleep(3000);
       const idle = await cpuShare(browser, options.seconds);
       await context.close();
 

@@ -125,7 +125,10 @@ function storedRecord(page) {
 const waitFor = (page, test, what, timeout = 60000, ...values) =>
   page.waitForFunction(test, { timeout, polling: 50 }, ...values).catch(async () => {
     await page.screenshot({ path: path.join(work, 'failed.png') }).catch(() => {});
-    throw new Error(`the page never got to ${what}`);
+    const state = await page.evaluate(() => JSON.stringify({
+      seen, paused: Module.qm.paused(), hidden: document.hidden,
+      sinceShow: performance.now() - seen.lastShow })).catch((e) => e.message);
+    throw new Error(`the page never got to ${what}: ${state}`);
   });
 
 // Presses `key`, then waits until the screen has shown `more` changes and stood still
@@ -200,8 +203,15 @@ async function main() {
 
       await waitFor(page, () => seen.tones > 0, 'the game-over tune', 120000);
       await waitFor(page, () => performance.now() - seen.lastShow > 500, 'the wait after "OH NO!"');
-      // Three lines slide in, one column a step, then the name is asked for.
-      await press(page, ' ', 'the name entry', 33);
+      // The tune sounds on an audio clock that runs only while there is sound.
+      assert.equal(await page.evaluate(() => Module.qm.audioState()), 'running',
+                   'the sound runs for the tune');
+      // Three lines slide in, one column a step, then the name is asked for under a
+      // cursor that never stands still.
+      await press(page, ' ', 'the slides of the final score', 25, 0);
+      await sleep(1500);
+      assert.equal(await page.evaluate(() => Module.qm.audioState()), 'suspended',
+                   'the sound rests once the game is quiet');
       for (const key of ['W', 'e', 'b']) await page.keyboard.press(key);
       await press(page, 'Enter', '"Congratulations!"');
       const record = await storedRecord(page);
