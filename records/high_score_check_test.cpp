@@ -140,15 +140,20 @@ struct StoredCase {
   float stored;
 };
 
-class StoredScoreTest : public testing::TestWithParam<StoredCase> {};
+// BrickDat.brk as the case has it, in a directory of its own.
+class StoredScoreTest : public testing::TestWithParam<StoredCase> {
+ protected:
+  void SetUp() override {
+    if (GetParam().file) {
+      ASSERT_TRUE(WriteWholeFile(path, *GetParam().file));
+    }
+  }
+  TempDir dir;
+  const std::string path = dir.File(kHighScoreFileName);
+};
 
 TEST_P(StoredScoreTest, EqualScoreDoesNothing) {
   const StoredCase& c = GetParam();
-  TempDir dir;
-  const std::string path = dir.File(kHighScoreFileName);
-  if (c.file) {
-    ASSERT_TRUE(WriteWholeFile(path, *c.file));
-  }
   Desk desk(dir, {});
   desk.pc.keyboard.Type("q");
 
@@ -164,11 +169,6 @@ TEST_P(StoredScoreTest, EqualScoreDoesNothing) {
 
 TEST_P(StoredScoreTest, OneMoreIsANewRecord) {
   const StoredCase& c = GetParam();
-  TempDir dir;
-  const std::string path = dir.File(kHighScoreFileName);
-  if (c.file) {
-    ASSERT_TRUE(WriteWholeFile(path, *c.file));
-  }
   Desk desk(dir, {Enter()});
 
   HighScoreCheck(desk.pc, c.stored + 1);

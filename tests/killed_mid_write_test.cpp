@@ -2,10 +2,8 @@
 // random real-time moments near the write of BrickDat.brk, and the moment the write shows,
 // and the file must hold the old record or the new one, never a mixture, a short file or
 // nothing where a record was.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,8 +22,6 @@
 #include "tests/support/run_command.h"
 #include "tests/support/run_script.h"
 #include "tests/support/temp_dir.h"
-
-extern char** environ;
 
 namespace qm {
 namespace {
@@ -79,29 +75,12 @@ Child MakeChild(bool first_record, Kill kill) {
   return child;
 }
 
-pid_t Spawn(const std::string& dir, const std::string& keys) {
-  std::vector<std::string> words{RunnerPath(), "--dir", dir, "--keys", keys};
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  for (int fd = 0; fd <= 2; ++fd) {
-    posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
-  }
-  pid_t pid = -1;
-  const int error =
-      posix_spawn(&pid, RunnerPath().c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return error == 0 ? pid : -1;
-}
-
 // Starts the batch, watches the files and kills each child when its time comes, and
 // waits for every child whatever happens.
 void RunBatch(std::vector<Child>& batch, const std::string& keys) {
   for (Child& child : batch) {
     child.started = Clock::now();
-    child.pid = Spawn(child.dir->Path(), keys);
+    child.pid = StartCommand(RunnerPath(), {"--dir", child.dir->Path(), "--keys", keys});
     if (child.pid < 0) ADD_FAILURE() << "cannot start " << RunnerPath();
   }
   for (;;) {

@@ -1,19 +1,14 @@
 // A best score kept across the whole program: a game that beats the stored one, the name
-// typed on the game-over screen, the record in BrickDat.brk and on the award screen; and a
-// record file the player may only read.
-#include <fcntl.h>
+// typed on the game-over screen, the record in BrickDat.brk and on the award screen. A
+// record file the player may only read is one of the states of record_file_faults_test.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/number_text.h"
 #include "records/high_score.h"
-#include "tests/support/as_plain_user.h"
 #include "tests/support/key_script.h"
 #include "tests/support/run_script.h"
 #include "tests/support/screen_text.h"
@@ -94,36 +89,6 @@ TEST_F(RecordsScenarioTest, ABeatenScoreIsKeptAndShownOnTheAwardScreen) {
   EXPECT_EQ(RowText(award, 3), "");
   EXPECT_EQ(RowText(award, 4), record.substr(0, record.find_last_not_of(' ') + 1));
   EXPECT_EQ(RowText(award, 5), "");
-}
-
-TEST_F(RecordsScenarioTest, AReadOnlyRecordEndsTheGameWithTheErrorReport) {
-  // The plain user must still read the title picture.
-  const std::string picture = dir.File("Bricks.efx");
-  ASSERT_TRUE(WriteWholeFile(picture, ReadWholeFile(DataDirectory() + "/Bricks.efx")));
-  ASSERT_EQ(chmod(picture.c_str(), 0444), 0);
-  ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
-  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
-  AsPlainUser plain;
-  if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) {
-    GTEST_SKIP() << "this user may write any file";
-  }
-
-  ScriptOptions options;
-  options.directory = dir.Path();
-  options.keys = kFastestGame + At(t + 2, "x") + At(t + 4, "A") + At(t + 4.5, "Enter") +
-                 At(t + 7, "x");
-  options.shots = {t + 6};
-  options.until = t + 60;
-  const ScriptRun run = RunScript(options);
-  ASSERT_TRUE(run.result.ended);
-  EXPECT_EQ(run.result.status, 1);
-
-  const FrameImage& report = run.shots[0];
-  EXPECT_EQ(RowText(report, 10), "A");
-  EXPECT_EQ(RowText(report, 11), "Permission denied in WriteBytesAt");
-  EXPECT_EQ(RowText(report, 12), "Hit any key to return to system");
-  EXPECT_TRUE(TraceEvents(run.trace, "write").empty());
-  EXPECT_EQ(ReadWholeFile(path), kBob);
 }
 
 }  // namespace

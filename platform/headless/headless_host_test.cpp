@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/keyboard.h"
+#include "platform/kit/keys.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_pc.h"
 
@@ -40,50 +41,24 @@ HeadlessOptions Options(const std::string& script, double until = 100) {
   return options;
 }
 
+// What each name stands for is the kit's table of key names, tested beside it.
 TEST(ParseKeyScript, ReadsCharactersAndEveryKeyName) {
-  struct Case {
-    std::string name;
-    std::string text;
-  };
-  const std::vector<Case> cases = {
-      {"a", "a"},
-      {"A", "A"},
-      {"7", "7"},
-      {":", ":"},
-      {"~", "~"},
-      {"Enter", "\r"},
-      {"Backspace", "\b"},
-      {"Tab", "\t"},
-      {"Escape", "\x1b"},
-      {"Space", " "},
-      {"Left", key::Extended(key::kLeft)},
-      {"Right", key::Extended(key::kRight)},
-      {"Up", key::Extended(key::kUp)},
-      {"Down", key::Extended(key::kDown)},
-      {"Home", key::Extended(key::kHome)},
-      {"End", key::Extended(key::kEnd)},
-      {"PageUp", key::Extended(key::kPageUp)},
-      {"PageDown", key::Extended(key::kPageDown)},
-      {"Insert", key::Extended(key::kInsert)},
-      {"Delete", key::Extended(key::kDelete)},
-      {"F1", key::Extended(59)},
-      {"F2", key::Extended(60)},
-      {"F9", key::Extended(67)},
-      {"F10", key::Extended(68)},
-      {"F11", key::Extended(133)},
-      {"F12", key::Extended(134)},
+  const std::vector<std::string> names = {
+      "a",      "A",    "7",     ":",  "~",    "Enter", "Backspace", "Tab",    "Escape",
+      "Space",  "Left", "Right", "Up", "Down", "Home",  "End",       "PageUp", "PageDown",
+      "Insert", "Delete", "F1",  "F2", "F9",   "F10",   "F11",       "F12",
   };
   std::string script;
-  for (size_t i = 0; i < cases.size(); ++i) {
+  for (size_t i = 0; i < names.size(); ++i) {
     // Any run of blanks, tabs and line ends separates entries.
     script += (i % 3 == 0 ? "\n" : i % 3 == 1 ? " \t" : "  ") + std::to_string(i) + ".25:" +
-              cases[i].name;
+              names[i];
   }
   std::vector<ScriptedKey> keys = Keys(script);
-  ASSERT_EQ(keys.size(), cases.size());
-  for (size_t i = 0; i < cases.size(); ++i) {
-    EXPECT_EQ(keys[i].time, i + 0.25) << cases[i].name;
-    EXPECT_EQ(keys[i].key_text, cases[i].text) << cases[i].name;
+  ASSERT_EQ(keys.size(), names.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(keys[i].time, i + 0.25) << names[i];
+    EXPECT_EQ(keys[i].key_text, KeyFromName(names[i])) << names[i];
   }
   EXPECT_TRUE(Keys("").empty());
   EXPECT_TRUE(Keys(" \n\t").empty());

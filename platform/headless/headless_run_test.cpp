@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "tests/support/key_script.h"
 #include "tests/support/run_script.h"
 
 namespace qm {
@@ -12,8 +13,6 @@ namespace {
 
 using ::testing::IsEmpty;
 
-// Past the title, through the calibration, "4" in the main menu, a key after "Ta ta!".
-constexpr const char* kFarewell = "0:Space 3:4 4:Enter";
 
 TEST(RunHeadless, AProgramThatEndsGivesItsStatusAndTheEndLine) {
   ScriptRun run = RunScript({.keys = kFarewell});

@@ -16,9 +16,11 @@
 
 #include "platform/clock.h"
 #include "platform/headless/headless_host.h"
+#include "tests/support/key_script.h"
 #include "tests/support/png_reader.h"
 #include "tests/support/run_command.h"
 #include "tests/support/run_script.h"
+#include "tests/support/sound_measure.h"
 #include "tests/support/temp_dir.h"
 
 namespace qm {
@@ -31,16 +33,9 @@ using ::testing::IsEmpty;
 using ::testing::MatchesRegex;
 using ::testing::StartsWith;
 
-constexpr const char* kFarewell = "0:Space 3:4 4:Enter";
 // A game on the fastest level lost with no key at 6.6 s, its tune, the name "Al" for the
 // new best score, and "n" to the play-again question.
 constexpr const char* kBestScore = "0.1:Space 3:1 4:5 9:x 11:A 11.5:l 12:Enter 14:x 15:n";
-
-uint32_t LittleEndian(const std::string& bytes, size_t at, int size) {
-  uint32_t value = 0;
-  for (int i = size - 1; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
-  return value;
-}
 
 TEST(HeadlessRunner, HelpDocumentsTheOptionsAndTheTimeModel) {
   CommandResult help = RunRunner({"--help"});

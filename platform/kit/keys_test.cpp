@@ -17,13 +17,14 @@ struct NamedKeyCase {
 
 TEST(KeysTest, NamesAndTextsGoBothWays) {
   const NamedKeyCase cases[] = {
-      {"a", "a"},          {"~", "~"},           {"!", "!"},           {"Enter", "\r"},
+      {"a", "a"},          {"A", "A"},           {"7", "7"},           {":", ":"},
+      {"~", "~"},          {"!", "!"},           {"Enter", "\r"},
       {"Backspace", "\b"}, {"Tab", "\t"},        {"Escape", "\x1b"},   {"Space", " "},
       {"Left", "\0K"s},    {"Right", "\0M"s},    {"Up", "\0H"s},       {"Down", "\0P"s},
       {"Home", "\0G"s},    {"End", "\0O"s},      {"PageUp", "\0I"s},   {"PageDown", "\0Q"s},
-      {"Insert", "\0R"s},  {"Delete", "\0S"s},   {"F1", "\0;"s},       {"F5", "\0?"s},
-      {"F10", "\0D"s},     {"F11", "\0\x85"s},   {"F12", "\0\x86"s},
-      {"Pause", ""},
+      {"Insert", "\0R"s},  {"Delete", "\0S"s},   {"F1", "\0;"s},       {"F2", "\0<"s},
+      {"F5", "\0?"s},      {"F9", "\0C"s},       {"F10", "\0D"s},      {"F11", "\0\x85"s},
+      {"F12", "\0\x86"s},    {"Pause", ""},
   };
   for (const NamedKeyCase& c : cases) {
     EXPECT_EQ(KeyFromName(c.name), c.text) << c.name;

@@ -9,6 +9,10 @@ namespace qm {
 // One entry of a key script, " SECONDS:KEY", to the millisecond.
 std::string At(double seconds, std::string_view key);
 
+// Past the title, through the calibration, "4" in the main menu and a key after "Ta ta!":
+// the shortest whole run that ends by itself, with status 0, just after 4 s.
+inline const std::string kFarewell = "0:Space 3:4 4:Enter";
+
 // The title's key, then a game on the fastest level, which scores from its first falling
 // frame and, with no key, is soon lost.
 inline const std::string kFastestGame = "0.1:Space 3:1 4:5";

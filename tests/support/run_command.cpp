@@ -12,6 +12,7 @@
 #include <array>
 #include <cerrno>
 #include <stdexcept>
+#include <utility>
 
 extern char** environ;
 
@@ -52,32 +53,49 @@ void Drain(int out, int err, CommandResult& result) {
   }
 }
 
-}  // namespace
-
-std::string RunnerPath() { return QM_RUNNER; }
-
-CommandResult RunCommand(const std::string& program, const std::vector<std::string>& args) {
+// The child reads /dev/null and writes its stdout and stderr to `out` and `err`, or to
+// /dev/null where one is -1. The process id, or -1 when it cannot start.
+pid_t Spawn(const std::string& program, const std::vector<std::string>& args, int out,
+            int err) {
   std::vector<std::string> words{program};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
 
-  const std::array<int, 2> out = Pipe();
-  const std::array<int, 2> err = Pipe();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-  pid_t child = 0;
+  for (const auto& [from, to] : {std::pair{out, 1}, std::pair{err, 2}}) {
+    if (from < 0) {
+      posix_spawn_file_actions_addopen(&actions, to, "/dev/null", O_WRONLY, 0);
+    } else {
+      posix_spawn_file_actions_adddup2(&actions, from, to);
+    }
+  }
+  pid_t child = -1;
   const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(),
                                   environ);
   posix_spawn_file_actions_destroy(&actions);
+  return spawned == 0 ? child : -1;
+}
+
+}  // namespace
+
+std::string RunnerPath() { return QM_RUNNER; }
+
+pid_t StartCommand(const std::string& program, const std::vector<std::string>& args) {
+  return Spawn(program, args, -1, -1);
+}
+
+CommandResult RunCommand(const std::string& program, const std::vector<std::string>& args) {
+  const std::array<int, 2> out = Pipe();
+  const std::array<int, 2> err = Pipe();
+  const pid_t child = Spawn(program, args, out[1], err[1]);
   ::close(out[1]);
   ::close(err[1]);
   CommandResult result;
-  if (spawned != 0) {
+  if (child < 0) {
     ::close(out[0]);
     ::close(err[0]);
     throw std::runtime_error("cannot start " + program);

@@ -2,6 +2,8 @@
 // code and what it printed, for tests of the command line.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -15,6 +17,9 @@ struct CommandResult {
 
 // `args` without the program name.
 CommandResult RunCommand(const std::string& program, const std::vector<std::string>& args);
+// Starts the program with nothing on stdin and its output thrown away, and leaves the
+// waiting to the caller; -1 when it cannot start.
+pid_t StartCommand(const std::string& program, const std::vector<std::string>& args);
 // The runner built beside the tests.
 CommandResult RunRunner(const std::vector<std::string>& args);
 std::string RunnerPath();

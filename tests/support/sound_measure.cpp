@@ -5,7 +5,6 @@
 #include "tests/support/temp_dir.h"
 
 namespace qm {
-namespace {
 
 uint32_t LittleEndian(const std::string& bytes, size_t at, int count) {
   uint32_t value = 0;
@@ -14,8 +13,6 @@ uint32_t LittleEndian(const std::string& bytes, size_t at, int count) {
   }
   return value;
 }
-
-}  // namespace
 
 std::vector<SoundBurst> SoundBursts(const std::vector<int16_t>& samples, size_t gap) {
   std::vector<SoundBurst> bursts;

@@ -23,6 +23,10 @@ std::vector<SoundBurst> SoundBursts(const std::vector<int16_t>& samples, size_t 
 double MeasuredPitch(const std::vector<int16_t>& samples, const SoundBurst& burst,
                      int sample_rate);
 
+// The unsigned number of `count` bytes from `at`, least significant first, as a WAV
+// header holds its fields.
+uint32_t LittleEndian(const std::string& bytes, size_t at, int count);
+
 // The samples of a 16-bit mono PCM WAV file at `sample_rate`; nothing for a file that is
 // not one.
 std::optional<std::vector<int16_t>> ReadMonoWav(const std::string& path, int sample_rate);
