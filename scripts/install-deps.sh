@@ -5,7 +5,7 @@
 # Usage: scripts/install-deps.sh [play|web|test|bench|fuzz]...
 set -euo pipefail
 
-packages=(cmake make g++ pkg-config libsdl2-dev libpng-dev libgif-dev)
+packages=(cmake make g++ pkg-config libsdl2-dev libpng-dev libgif-dev libinih-dev)
 web=(emscripten binaryen python3)
 browser=(chromium nodejs)
 page_tests=false
@@ -14,8 +14,8 @@ for what in "$@"; do
     play) ;;
     web) packages+=("${web[@]}") ;;
     test)
-      packages+=(clang libclang-rt-14-dev libgtest-dev libgmock-dev python3 "${web[@]}"
-                 "${browser[@]}")
+      packages+=(clang libclang-rt-14-dev libgtest-dev libgmock-dev python3 xvfb xdotool
+                 "${web[@]}" "${browser[@]}")
       page_tests=true ;;
     fuzz) packages+=(clang libclang-rt-14-dev libgtest-dev libgmock-dev python3) ;;
     bench)

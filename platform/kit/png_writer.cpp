@@ -8,6 +8,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace qm {
 namespace {
@@ -27,7 +28,8 @@ void OnPngWarning(png_structp, png_const_charp) {}
 
 // Only plain C objects live between the setjmp and the longjmp, so that nothing with a
 // destructor is skipped when libpng gives up.
-bool WritePngFile(std::FILE* file, const FrameImage& image, PngFailure& failure) {
+bool WritePngFile(std::FILE* file, int width, int height, png_bytep* rows,
+                  const Palette& palette, PngFailure& failure) {
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, OnPngError, OnPngWarning);
   if (png == nullptr) {
@@ -42,21 +44,18 @@ bool WritePngFile(std::FILE* file, const FrameImage& image, PngFailure& failure)
   }
   png_color colours[256];
   for (int i = 0; i < 256; ++i) {
-    colours[i].red = To8Bit(image.palette[i].r);
-    colours[i].green = To8Bit(image.palette[i].g);
-    colours[i].blue = To8Bit(image.palette[i].b);
-  }
-  png_bytep rows[kScreenHeight];
-  for (int y = 0; y < kScreenHeight; ++y) {
-    rows[y] = const_cast<png_bytep>(&image.pixels[y * kScreenWidth]);
+    colours[i].red = To8Bit(palette[i].r);
+    colours[i].green = To8Bit(palette[i].g);
+    colours[i].blue = To8Bit(palette[i].b);
   }
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
     return false;
   }
   png_init_io(png, file);
-  png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 8, PNG_COLOR_TYPE_PALETTE,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
+               8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
   png_set_PLTE(png, info, colours, 256);
   png_set_rows(png, info, rows);
   png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
@@ -67,15 +66,33 @@ bool WritePngFile(std::FILE* file, const FrameImage& image, PngFailure& failure)
 }  // namespace
 
 bool WriteIndexedPng(const std::string& path, const FrameImage& image, std::string* error) {
+  return WriteIndexedPng(path, kScreenWidth, kScreenHeight, image.pixels, image.palette, error);
+}
+
+bool WriteIndexedPng(const std::string& path, int width, int height,
+                     std::span<const uint8_t> pixels, const Palette& palette,
+                     std::string* error) {
   auto fail = [&](const std::string& reason) {
     if (error != nullptr) *error = path + ": " + reason;
     return false;
   };
+  if (width <= 0 || height <= 0 ||
+      pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height)) {
+    return fail("no picture of that size");
+  }
+  // The rows' pointers live out here, so that a longjmp from libpng skips nothing that has
+  // a destructor.
+  std::vector<png_bytep> rows(static_cast<size_t>(height));
+  for (size_t y = 0; y < rows.size(); ++y) {
+    rows[y] = const_cast<png_bytep>(&pixels[y * static_cast<size_t>(width)]);
+  }
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return fail(std::strerror(errno));
   PngFailure failure;
   std::string reason;
-  if (!WritePngFile(file, image, failure)) reason = failure.message;
+  if (!WritePngFile(file, width, height, rows.data(), palette, failure)) {
+    reason = failure.message;
+  }
   if (std::fflush(file) != 0 && reason.empty()) reason = std::strerror(errno);
   if (std::fclose(file) != 0 && reason.empty()) reason = std::strerror(errno);
   if (reason.empty()) return true;

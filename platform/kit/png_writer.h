@@ -2,6 +2,8 @@
 // whose PLTE holds the 256 palette entries scaled to 8 bits.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 
 #include "platform/kit/frame_image.h"
@@ -10,5 +12,10 @@ namespace qm {
 
 // False (with the reason in `error`) when the file cannot be written.
 bool WriteIndexedPng(const std::string& path, const FrameImage& image, std::string* error);
+// The same for a picture of any size: `pixels` holds `width` x `height` palette indices,
+// row after row.
+bool WriteIndexedPng(const std::string& path, int width, int height,
+                     std::span<const uint8_t> pixels, const Palette& palette,
+                     std::string* error);
 
 }  // namespace qm

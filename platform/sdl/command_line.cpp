@@ -62,6 +62,22 @@ constexpr std::array kOptions = {
              }
              return std::nullopt;
            }},
+    Option{"--volume", "N", "loudness of the speaker, 0 to 100 (default 100)",
+           [](CommandLine& l, std::string_view v) -> std::optional<std::string> {
+             l.options.volume = WholeNumber(v, 0, 100);
+             if (!l.options.volume) return "--volume wants 0 to 100, not " + Quoted(v);
+             return std::nullopt;
+           }},
+    Option{"--mute", "", "start with the sound off",
+           [](CommandLine& l, std::string_view) -> std::optional<std::string> {
+             l.options.muted = true;
+             return std::nullopt;
+           }},
+    Option{"--unmute", "", "start with the sound on",
+           [](CommandLine& l, std::string_view) -> std::optional<std::string> {
+             l.options.muted = false;
+             return std::nullopt;
+           }},
     Option{"--dir", "DIR",
            "the game's working directory, where BrickDat.brk\n"
            "is kept (default: the current directory)",
@@ -149,7 +165,8 @@ std::string UsageText(const FileLocations& files) {
       "\n"
       "Steer a ball over rising bricks, in a window as on a 1990s PC.\n"
       "\n"
-      "Options:\n";
+      "Options (they win over the settings file, which keeps what the player last\n"
+      "changed in the window):\n";
   constexpr size_t kHelpColumn = 28;
   for (const Option& option : kOptions) {
     std::string head = "  " + std::string(option.name);
@@ -166,7 +183,10 @@ std::string UsageText(const FileLocations& files) {
       "\n"
       "Keys of the window (the game never sees them):\n"
       "  Alt+Enter, F11            full screen or window\n"
-      "  F12                       screenshot into the working directory\n"
+      "  F12                       screenshot into the working directory, or the\n"
+      "                            folder the settings name\n"
+      "  Ctrl+Plus, Ctrl+Minus     louder, softer\n"
+      "  Ctrl+M                    sound off or on\n"
       "\n"
       "Files:\n"
       "  BrickDat.brk              the best score, in the working directory\n"
@@ -176,7 +196,10 @@ std::string UsageText(const FileLocations& files) {
   }
   text +=
       "  the player's data folder  " +
-      files.data_folder + "\n";
+      files.data_folder +
+      "\n"
+      "  the settings file         " +
+      files.settings_file + "\n";
   return text;
 }
 

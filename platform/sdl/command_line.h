@@ -19,6 +19,8 @@ struct GameOptions {
   std::optional<bool> full_screen;
   std::optional<int> scale;  // the window is scale times 320x240
   std::optional<ScalingMode> scaling;
+  std::optional<int> volume;  // 0 to 100
+  std::optional<bool> muted;
   std::string directory;        // --dir: the game's working directory
   bool user_directory = false;  // --user-dir: the player's data folder is the working one
 };
@@ -36,6 +38,7 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args);
 // Where the game's files live, for the help text.
 struct FileLocations {
   std::string data_folder;  // the player's data folder (--user-dir, the desktop entry)
+  std::string settings_file;
   std::vector<std::string> title_picture;  // where Bricks.efx is looked for, in turn
 };
 

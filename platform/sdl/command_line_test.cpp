@@ -20,7 +20,8 @@ TEST(CommandLineTest, NoArgumentsRunInTheCurrentDirectory) {
   EXPECT_EQ(line.action, CommandLine::Action::kRun);
   EXPECT_EQ(line.options.directory, "");
   EXPECT_FALSE(line.options.user_directory);
-  EXPECT_FALSE(line.options.full_screen || line.options.scale || line.options.scaling);
+  EXPECT_FALSE(line.options.full_screen || line.options.scale || line.options.scaling ||
+               line.options.volume || line.options.muted);
 }
 
 TEST(CommandLineTest, OptionsSetWhatTheySay) {
@@ -37,6 +38,10 @@ TEST(CommandLineTest, OptionsSetWhatTheySay) {
   // The last of two opposing switches wins.
   EXPECT_EQ(Parse({"--fullscreen", "--windowed"}).options.full_screen, false);
   EXPECT_EQ(Parse({"--scaling", "nearest"}).options.scaling, ScalingMode::kNearest);
+  const CommandLine sound = Parse({"--volume", "0", "--mute", "--volume=55"});
+  EXPECT_EQ(sound.options.volume, 55);
+  EXPECT_EQ(sound.options.muted, true);
+  EXPECT_EQ(Parse({"--mute", "--unmute"}).options.muted, false);
 }
 
 TEST(CommandLineTest, HelpAndVersionAnswerWhateverFollows) {
@@ -66,6 +71,11 @@ TEST(CommandLineTest, BadArgumentsAreRefusedWithOneLine) {
       {{"--scale", "2.5"}, "--scale wants 1 to 16, not \"2.5\""},
       {{"--scale", " 2"}, "--scale wants 1 to 16, not \" 2\""},
       {{"--scale=99999999999"}, "--scale wants 1 to 16, not \"99999999999\""},
+      {{"--volume", "101"}, "--volume wants 0 to 100, not \"101\""},
+      {{"--volume", "-1"}, "--volume wants 0 to 100, not \"-1\""},
+      {{"--volume=50%"}, "--volume wants 0 to 100, not \"50%\""},
+      {{"--volume="}, "--volume wants 0 to 100, not \"\""},
+      {{"--mute=yes"}, "--mute takes no value"},
       {{"--scaling", "Sharp"}, "--scaling wants sharp, nearest or integer, not \"Sharp\""},
       {{"--dir"}, "--dir wants DIR"},
       {{"--dir="}, "--dir wants a directory"},
@@ -82,12 +92,15 @@ TEST(CommandLineTest, BadArgumentsAreRefusedWithOneLine) {
 
 TEST(CommandLineTest, HelpNamesEveryOptionAndWhereTheFilesLive) {
   const std::string text =
-      UsageText({"/home/p/.local/share/quillenmarsh", {"here", "there"}});
+      UsageText({"/home/p/.local/share/quillenmarsh", "/home/p/.config/quillenmarsh/q.ini",
+                 {"here", "there"}});
   for (const char* option : {"--fullscreen", "--windowed", "--scale N", "--scaling MODE",
-                             "--dir DIR", "--user-dir", "--help", "--version"}) {
+                             "--volume N", "--mute", "--unmute", "--dir DIR", "--user-dir",
+                             "--help", "--version"}) {
     EXPECT_NE(text.find(std::string("\n  ") + option + " "), std::string::npos) << option;
   }
   EXPECT_NE(text.find("/home/p/.local/share/quillenmarsh\n"), std::string::npos);
+  EXPECT_NE(text.find("/home/p/.config/quillenmarsh/q.ini\n"), std::string::npos);
   EXPECT_NE(text.find("BrickDat.brk"), std::string::npos);
   EXPECT_NE(text.find("in turn in\n                              here\n"
                       "                              there\n"),

@@ -11,9 +11,6 @@
 namespace qm {
 namespace {
 
-constexpr int kWindowUnitWidth = 320;
-constexpr int kWindowUnitHeight = 240;
-
 // How far a game pixel of `across` by `down` screen pixels is from the 5:6 of a 4:3
 // monitor, in the ratio's logarithm so that too wide and too narrow weigh alike.
 double ShapeError(int across, int down) {

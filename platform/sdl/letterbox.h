@@ -9,6 +9,10 @@
 
 namespace qm {
 
+// A window is whole multiples of a 4:3 picture of 320x240.
+inline constexpr int kWindowUnitWidth = 320;
+inline constexpr int kWindowUnitHeight = 240;
+
 // How the 320x200 picture is scaled into the window.
 enum class ScalingMode {
   // Nearest neighbour up to the first whole multiple at least as large as the picture,

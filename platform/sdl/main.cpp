@@ -21,6 +21,7 @@
 #include "platform/platform.h"
 #include "platform/sdl/command_line.h"
 #include "platform/sdl/player_folders.h"
+#include "platform/sdl/settings.h"
 #include "platform/sdl/sdl_host.h"
 
 namespace qm {
@@ -34,7 +35,7 @@ FileLocations Locations() {
   std::vector<std::string> picture = InstalledDataDirectories();
   picture.insert(picture.begin(), "the working directory");
   picture.push_back("beside the executable, " + ExecutableDirectory());
-  return {DataFolder(FromEnvironment), picture};
+  return {DataFolder(FromEnvironment), SettingsFile(FromEnvironment), picture};
 }
 
 // Goes to the directory the game keeps its files in. Nothing, or the line that says why
@@ -62,6 +63,35 @@ std::optional<Refusal> EnterWorkingDirectory(const GameOptions& options) {
   return std::nullopt;
 }
 
+// The settings file's values, with the command line's over them. What the file holds that
+// cannot be read is said here, once, and the game starts all the same.
+SdlHostOptions HostOptions(const GameOptions& given) {
+  SdlHostOptions options;
+  options.settings_path = SettingsFile(FromEnvironment);
+  std::vector<std::string> problems;
+  const Settings saved = ReadSettings(options.settings_path, &problems);
+  for (const std::string& problem : problems) {
+    std::fprintf(stderr, "quillenmarsh: %s: %s, ignored\n", options.settings_path.c_str(),
+                 problem.c_str());
+  }
+  options.saved = saved;
+  WindowLayout& layout = options.layout;
+  layout.width = saved.window_width;
+  layout.height = saved.window_height;
+  layout.x = saved.window_x;
+  layout.y = saved.window_y;
+  if (given.scale) {
+    layout.width = kWindowUnitWidth * *given.scale;
+    layout.height = kWindowUnitHeight * *given.scale;
+  }
+  layout.full_screen = given.full_screen.value_or(saved.full_screen);
+  layout.scaling = given.scaling.value_or(saved.scaling);
+  options.volume = given.volume.value_or(saved.volume);
+  options.muted = given.muted.value_or(saved.muted);
+  if (!saved.screenshot_folder.empty()) options.screenshot_folder = saved.screenshot_folder;
+  return options;
+}
+
 int Main(std::span<const std::string_view> args) {
   const CommandLine line = ParseCommandLine(args);
   switch (line.action) {
@@ -83,15 +113,7 @@ int Main(std::span<const std::string_view> args) {
   }
   LetFileSizeLimitsRefuseWrites();
   std::string error;
-  SdlHostOptions host_options;
-  WindowLayout& layout = host_options.layout;
-  layout.full_screen = line.options.full_screen.value_or(false);
-  layout.scaling = line.options.scaling.value_or(ScalingMode::kSharp);
-  if (line.options.scale) {
-    layout.width = 320 * *line.options.scale;
-    layout.height = 240 * *line.options.scale;
-  }
-  std::unique_ptr<SdlHost> host = SdlHost::Open(host_options, &error);
+  std::unique_ptr<SdlHost> host = SdlHost::Open(HostOptions(line.options), &error);
   if (host == nullptr) {
     std::fprintf(stderr, "quillenmarsh: %s\n", error.c_str());
     return 1;

@@ -1,4 +1,4 @@
-// F12: what the screen shows, saved as a PNG named with the time it was taken.
+// F12: what the screen shows, saved as PNG files named with the time it was taken.
 #pragma once
 
 #include <optional>
@@ -8,10 +8,23 @@
 
 namespace qm {
 
-// Saves the screen into `directory` as "quillenmarsh-YYYYMMDD-HHMMSS.png" in local time;
-// a second shot in the same second gets "-2", "-3" rather than replacing the first.
-// Gives the file's path, or nothing with the reason in `error`.
-std::optional<std::string> SaveScreenshot(const Screen& screen, bool blink_on,
-                                          const std::string& directory, std::string* error);
+// The size of the picture as a 4:3 monitor showed it, every game pixel 5 screen pixels
+// wide and 6 tall: the one size where all of them are alike without any blending.
+inline constexpr int kShotWidth = 1600;
+inline constexpr int kShotHeight = 1200;
+
+struct ScreenshotFiles {
+  std::string picture;  // kShotWidth x kShotHeight, as seen
+  std::string exact;    // 320x200, the screen's own pixels
+};
+
+// Saves the screen into `directory` as "quillenmarsh-YYYYMMDD-HHMMSS.png" (as seen) and
+// "quillenmarsh-YYYYMMDD-HHMMSS-320x200.png" (the emulated screen's own pixels, as the
+// runner's --shot writes them), in local time; a second shot in the same second gets
+// "-2", "-3" rather than replacing the first. Both are 8-bit indexed PNGs with the
+// screen's palette. Gives the files' paths, or nothing with the reason in `error`.
+std::optional<ScreenshotFiles> SaveScreenshot(const Screen& screen, bool blink_on,
+                                              const std::string& directory,
+                                              std::string* error);
 
 }  // namespace qm

@@ -82,6 +82,17 @@ void SdlAudio::Fill(int16_t* samples, int count) {
   }
   renderer_.Render(position_, std::span(samples, static_cast<size_t>(count)));
   position_ += static_cast<double>(count) / kSampleRate;
+  if (const float gain = gain_.load(); gain != 1) {
+    for (int i = 0; i < count; ++i) {
+      samples[i] = static_cast<int16_t>(std::lround(samples[i] * gain));
+    }
+  }
+}
+
+float VolumeGain(int volume, bool muted) {
+  if (muted) return 0;
+  const float part = static_cast<float>(std::clamp(volume, 0, 100)) / 100;
+  return part * part;
 }
 
 }  // namespace qm

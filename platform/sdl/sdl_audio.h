@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,8 @@ class SdlAudio {
   SdlAudio& operator=(const SdlAudio&) = delete;
 
   void Add(const Tone& tone);
+  // The loudness the samples go out at: 0 silent, 1 as rendered.
+  void SetGain(float gain) { gain_.store(gain); }
   void StopFrom(double at);
   // When the last tone that sounds ends (host seconds).
   double SoundingUntil() const { return sounding_until_; }
@@ -38,6 +41,11 @@ class SdlAudio {
   double position_ = 0;  // host time of the next sample
   bool started_ = false;
   double sounding_until_ = 0;  // kept by the main thread alone
+  std::atomic<float> gain_{1};
 };
+
+// The gain for a volume of 0 to 100: loudness as the ear hears it grows with the square
+// of the amplitude's, so the steps of the volume sound even.
+float VolumeGain(int volume, bool muted);
 
 }  // namespace qm

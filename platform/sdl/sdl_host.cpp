@@ -49,6 +49,10 @@ constexpr double kQuietAudio = 2.0;
 constexpr double kExactSleep = 0.0015;
 // The mark the host shows while the game is paused.
 constexpr std::string_view kPauseMark = "pause";
+// A window being dragged or resized moves many times a second; its settings are written
+// once it has stood still this long, or when the game ends.
+constexpr double kSettleSettings = 0.5;
+constexpr int kVolumeStep = 10;
 
 double SecondsSinceLocalMidnight() {
   timespec now{};
@@ -135,6 +139,50 @@ struct SdlHost::Devices {
   double busy_since = 0;        // the program last came back from a sleep
   bool paused = false;
   bool closed = false;
+  // A key the window took types no text after it.
+  bool swallow_text = false;
+  double settings_due = kNever;  // when the player's changes are to be written
+  Settings written;              // what the settings file holds
+
+  ~Devices() {
+    if (settings_due < kNever) WriteSettingsNow();
+  }
+
+  void WriteSettingsNow() {
+    settings_due = kNever;
+    if (options.settings_path.empty() || options.saved == written) return;
+    std::string error;
+    if (WriteSettings(options.settings_path, options.saved, &error)) {
+      written = options.saved;
+    } else {
+      std::fprintf(stderr, "quillenmarsh: settings not kept: %s\n", error.c_str());
+    }
+  }
+
+  // What the player just changed in the window goes into the settings.
+  void KeepLayout(double delay) {
+    const WindowLayout layout = window->Layout();
+    Settings& saved = options.saved;
+    saved.full_screen = layout.full_screen;
+    saved.window_width = layout.width;
+    saved.window_height = layout.height;
+    saved.window_x = layout.x;
+    saved.window_y = layout.y;
+    settings_due = std::min(settings_due, clock.RealNow() + delay);
+  }
+
+  void ChangeVolume(int volume, bool muted) {
+    options.volume = std::clamp(volume, 0, 100);
+    options.muted = muted;
+    if (audio != nullptr) audio->SetGain(VolumeGain(options.volume, options.muted));
+    options.saved.volume = options.volume;
+    options.saved.muted = options.muted;
+    WriteSettingsNow();
+  }
+
+  void WriteSettingsWhenDue(double now) {
+    if (now >= settings_due) WriteSettingsNow();
+  }
 
   // Sends the picture to the window when it, its blink or the marks over it changed.
   // `busy`: the program polls in a loop that draws between polls (the calibration);
@@ -252,7 +300,21 @@ struct SdlHost::Devices {
 
   void HandleKey(const SDL_KeyboardEvent& press) {
     const SDL_Keycode sym = press.keysym.sym;
+    swallow_text = false;
     // The window's own keys never reach the game, and work while it is paused.
+    if ((press.keysym.mod & KMOD_CTRL) != 0) {
+      const bool louder = sym == SDLK_PLUS || sym == SDLK_EQUALS || sym == SDLK_KP_PLUS;
+      const bool softer = sym == SDLK_MINUS || sym == SDLK_KP_MINUS;
+      if (louder || softer || sym == SDLK_m) {
+        swallow_text = true;
+        if (sym == SDLK_m) {
+          if (press.repeat == 0) ChangeVolume(options.volume, !options.muted);
+        } else {
+          ChangeVolume(options.volume + (louder ? kVolumeStep : -kVolumeStep), false);
+        }
+        return;
+      }
+    }
     const bool alt_enter =
         (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (press.keysym.mod & KMOD_ALT) != 0;
     if (alt_enter || sym == SDLK_F11) {
@@ -260,6 +322,7 @@ struct SdlHost::Devices {
         window->ToggleFullScreen();
         window->Invalidate();
         window_changed = true;
+        KeepLayout(0);
       }
       return;
     }
@@ -284,9 +347,10 @@ struct SdlHost::Devices {
 
   void TakeScreenshot() {
     std::string error;
-    if (std::optional<std::string> path =
-            SaveScreenshot(*screen, BlinkOn(clock.Now()), ".", &error)) {
-      std::fprintf(stderr, "quillenmarsh: screenshot saved as %s\n", path->c_str());
+    if (std::optional<ScreenshotFiles> files = SaveScreenshot(
+            *screen, BlinkOn(clock.Now()), options.screenshot_folder, &error)) {
+      std::fprintf(stderr, "quillenmarsh: screenshot saved as %s and %s\n",
+                   files->picture.c_str(), files->exact.c_str());
     } else {
       std::fprintf(stderr, "quillenmarsh: screenshot not saved: %s\n", error.c_str());
     }
@@ -304,6 +368,7 @@ struct SdlHost::Devices {
         refresh_interval = window->RefreshInterval();
         window->Invalidate();
         window_changed = true;
+        if (change.event == SDL_WINDOWEVENT_MOVED) KeepLayout(kSettleSettings);
         break;
       case SDL_WINDOWEVENT_SHOWN:
       case SDL_WINDOWEVENT_EXPOSED:
@@ -313,6 +378,7 @@ struct SdlHost::Devices {
       case SDL_WINDOWEVENT_RESTORED:
         window->Invalidate();
         window_changed = true;
+        if (change.event == SDL_WINDOWEVENT_SIZE_CHANGED) KeepLayout(kSettleSettings);
         break;
       default:
         break;
@@ -330,8 +396,13 @@ struct SdlHost::Devices {
       case SDL_KEYDOWN:
         HandleKey(event.key);
         break;
+      case SDL_KEYUP:
+        swallow_text = false;
+        break;
       case SDL_TEXTINPUT:
-        if (!paused) {
+        if (swallow_text) {
+          swallow_text = false;
+        } else if (!paused) {
           for (char c : KeysFromText(event.text.text)) Type(std::string(1, c));
         }
         break;
@@ -368,6 +439,7 @@ struct SdlHost::Devices {
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
       Handle(event);
     }
+    WriteSettingsWhenDue(clock.RealNow());
   }
 
   // Finding no sound device can take the sound libraries a tenth of a second, so the
@@ -380,6 +452,7 @@ struct SdlHost::Devices {
       QuietStderr quiet;
       audio = SdlAudio::Open(clock, &reason);
     }
+    if (audio != nullptr) audio->SetGain(VolumeGain(options.volume, options.muted));
     if (audio == nullptr) {
       audio_failed = true;
       std::fprintf(stderr, "quillenmarsh: no sound device (%s), playing silent\n",
@@ -401,6 +474,7 @@ std::unique_ptr<SdlHost> SdlHost::Open(const SdlHostOptions& options, std::strin
   // Before SDL starts a thread of its own, so that only the watcher sees the signals.
   QuitOnSignal::BlockSignals();
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  devices->written = options.saved;
   SDL_SetHint(SDL_HINT_APP_NAME, "Quillenmarsh");
   int video = 0;
   {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/host.h"
-#include "platform/sdl/sdl_window.h"
+#include "platform/sdl/settings.h"
 #include "platform/sdl/sdl_window.h"
 
 namespace qm {
@@ -17,6 +17,14 @@ struct SdlHostOptions {
   WindowLayout layout;
   // Losing the keyboard's focus or being minimised pauses the game, as the Pause key does.
   bool pause_on_focus_loss = true;
+  int volume = 100;  // 0 to 100
+  bool muted = false;
+  std::string screenshot_folder = ".";
+  // Where what the player changes in the window is kept; empty: nowhere. The changes go
+  // into `saved`, what the file held, so that an option given once on the command line
+  // is not kept for the next game unless the player changes it in the window.
+  std::string settings_path;
+  Settings saved;
 };
 
 class SdlHost : public Host {

@@ -14,8 +14,8 @@ namespace qm {
 namespace {
 
 // The window may be made no smaller than a 320x240 picture.
-constexpr int kSmallestWidth = 320;
-constexpr int kSmallestHeight = 240;
+constexpr int kSmallestWidth = kWindowUnitWidth;
+constexpr int kSmallestHeight = kWindowUnitHeight;
 
 SDL_Rect ToSdlRect(const Placement& p) { return SDL_Rect{p.x, p.y, p.width, p.height}; }
 

@@ -4,6 +4,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -23,8 +24,9 @@ uint8_t To6Bit(uint8_t v8) { return static_cast<uint8_t>((v8 * 63 + 127) / 255);
 
 }  // namespace
 
-std::optional<FrameImage> ReadIndexedPng(const std::string& path, std::string* error) {
-  auto fail = [&](const std::string& why) -> std::optional<FrameImage> {
+std::optional<IndexedPicture> ReadIndexedPngOfAnySize(const std::string& path,
+                                                      std::string* error) {
+  auto fail = [&](const std::string& why) -> std::optional<IndexedPicture> {
     if (error) *error = path + ": " + why;
     return std::nullopt;
   };
@@ -37,17 +39,15 @@ std::optional<FrameImage> ReadIndexedPng(const std::string& path, std::string* e
   reader.info = png_create_info_struct(reader.png);
   if (!reader.info) return fail("no memory for libpng");
 
-  auto image = std::make_unique<FrameImage>();
-  std::vector<png_bytep> rows(kScreenHeight);
+  IndexedPicture picture;
+  std::vector<png_bytep> rows;
   // libpng reports a broken file by jumping back here; nothing with a destructor is
   // made between the setjmp and the reads.
   if (setjmp(png_jmpbuf(reader.png))) return fail("not a readable PNG");
   png_init_io(reader.png, file.get());
   png_read_info(reader.png, reader.info);
-  if (png_get_image_width(reader.png, reader.info) != kScreenWidth ||
-      png_get_image_height(reader.png, reader.info) != kScreenHeight) {
-    return fail("not 320x200");
-  }
+  picture.width = static_cast<int>(png_get_image_width(reader.png, reader.info));
+  picture.height = static_cast<int>(png_get_image_height(reader.png, reader.info));
   if (png_get_color_type(reader.png, reader.info) != PNG_COLOR_TYPE_PALETTE ||
       png_get_bit_depth(reader.png, reader.info) != 8 ||
       png_get_interlace_type(reader.png, reader.info) != PNG_INTERLACE_NONE) {
@@ -60,12 +60,29 @@ std::optional<FrameImage> ReadIndexedPng(const std::string& path, std::string* e
     return fail("the palette does not have 256 entries");
   }
   for (int i = 0; i < 256; ++i) {
-    image->palette[i] = Rgb6{To6Bit(palette[i].red), To6Bit(palette[i].green),
-                             To6Bit(palette[i].blue)};
+    picture.palette[i] = Rgb6{To6Bit(palette[i].red), To6Bit(palette[i].green),
+                              To6Bit(palette[i].blue)};
   }
-  for (int y = 0; y < kScreenHeight; ++y) rows[y] = &image->pixels[y * kScreenWidth];
+  picture.pixels.resize(static_cast<size_t>(picture.width) * picture.height);
+  rows.resize(static_cast<size_t>(picture.height));
+  for (size_t y = 0; y < rows.size(); ++y) {
+    rows[y] = &picture.pixels[y * static_cast<size_t>(picture.width)];
+  }
   png_read_image(reader.png, rows.data());
   png_read_end(reader.png, nullptr);
+  return picture;
+}
+
+std::optional<FrameImage> ReadIndexedPng(const std::string& path, std::string* error) {
+  std::optional<IndexedPicture> picture = ReadIndexedPngOfAnySize(path, error);
+  if (!picture) return std::nullopt;
+  if (picture->width != kScreenWidth || picture->height != kScreenHeight) {
+    if (error) *error = path + ": not 320x200";
+    return std::nullopt;
+  }
+  auto image = std::make_unique<FrameImage>();
+  std::copy(picture->pixels.begin(), picture->pixels.end(), image->pixels.begin());
+  image->palette = picture->palette;
   return *image;
 }
 

@@ -1,0 +1,148 @@
+#!/usr/bin/env bash
+# The window game as a player starts it, under Xvfb and driven with xdotool: the command
+# line's answers, the desktop entry's Exec line with a fresh home (the record and a
+# screenshot in the data folder, the settings in the config folder), a volume and a
+# window size that survive a restart, and a damaged settings file said and ignored.
+#
+# Usage: tests/window/window_game_test.sh GAME DESKTOP_ENTRY
+# Exits 77 (skipped) when Xvfb or xdotool is missing.
+set -euo pipefail
+
+for tool in Xvfb xdotool; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 77; }
+done
+game=$(realpath "$1")
+entry=$2
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/qm-window-XXXXXX")
+xvfb=""
+pid=""
+cleanup() {
+  [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
+  [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAILED: $*" >&2
+  for f in "$work"/*.err; do
+    [ -f "$f" ] && sed "s|^|$(basename "$f"): |" "$f" >&2
+  done
+  exit 1
+}
+
+# Polls `$@` every 50 ms for up to `limit` seconds; generous, since the machine may be
+# busy with other builds, and as quick as the game when it is not.
+limit=30
+wait_for() {
+  local tries=$((limit * 20))
+  for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.05; done
+  return 1
+}
+
+# A display nobody has: a random number from 100 to 999 with no socket or lock, tried
+# again should another session take it first.
+for _ in $(seq 20); do
+  n=$((RANDOM % 900 + 100))
+  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+  Xvfb ":$n" -screen 0 1366x768x24 -nolisten tcp 2>"$work/xvfb.log" &
+  xvfb=$!
+  if wait_for test -S "/tmp/.X11-unix/X$n"; then break; fi
+  kill "$xvfb" 2>/dev/null || true
+  xvfb=""
+done
+[ -n "$xvfb" ] || fail "no Xvfb started"
+export DISPLAY=":$n"
+
+home="$work/home"
+mkdir -p "$home"
+data="$home/.local/share/quillenmarsh"
+config="$home/.config/quillenmarsh/quillenmarsh.ini"
+# The Exec line of the desktop entry, with the game built here in the place of the
+# installed one, run the way a desktop would: from the home folder.
+exec_line=$(sed -n 's/^Exec=//p' "$entry")
+read -r -a words <<<"$exec_line"
+[ "${words[0]}" = quillenmarsh ] || fail "the desktop entry runs ${words[0]}"
+words[0]=$game
+# SDL's D-Bus link keeps a buffer to the end; it is not the game's.
+export LSAN_OPTIONS="suppressions=$(realpath "$(dirname "$0")")/lsan.supp:${LSAN_OPTIONS:-}"
+run_env=(env -u XDG_DATA_HOME -u XDG_CONFIG_HOME -u XDG_RUNTIME_DIR HOME="$home"
+         SDL_AUDIODRIVER=dummy)
+
+window=""
+# True once the window stands, or once the game has ended without one.
+window_or_end() {
+  window=$(xdotool search --name '^Quillenmarsh$' 2>/dev/null | head -1)
+  [ -n "$window" ] || ! kill -0 "$pid" 2>/dev/null
+}
+start() {  # start NAME: the desktop entry's line, stderr into NAME.err
+  (cd "$home" && exec "${run_env[@]}" "${words[@]}") 2>"$work/$1.err" &
+  pid=$!
+  wait_for window_or_end || fail "$1: no window"
+  [ -n "$window" ] || fail "$1: the game ended before its window opened"
+}
+stop() {  # SIGTERM, as a desktop's logout sends it, ends the game with status 0
+  kill "$pid"
+  local status=0
+  wait "$pid" || status=$?
+  pid=""
+  [ "$status" -eq 0 ] || fail "the game ended with status $status"
+}
+setting() { grep -q "^$1\$" "$config" 2>/dev/null; }
+geometry() { xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p'; }
+
+# The command line: answers before any window.
+"${run_env[@]}" "$game" --help >"$work/help.out" 2>"$work/help.err" || fail "--help status $?"
+grep -q '^usage: quillenmarsh' "$work/help.out" || fail "--help printed no usage"
+grep -q "$home/.config/quillenmarsh/quillenmarsh.ini" "$work/help.out" || fail "--help: settings"
+[ ! -s "$work/help.err" ] || fail "--help wrote to stderr"
+"${run_env[@]}" "$game" --version >"$work/version.out" 2>&1 || fail "--version status $?"
+grep -q '^quillenmarsh [0-9]' "$work/version.out" || fail "--version printed $(cat "$work/version.out")"
+status=0
+"${run_env[@]}" "$game" --volume loud >"$work/bad.out" 2>"$work/bad.err" || status=$?
+[ "$status" -eq 2 ] || fail "a bad value gave status $status"
+[ "$(wc -l <"$work/bad.err")" -eq 1 ] || fail "a bad value gave $(wc -l <"$work/bad.err") lines"
+[ ! -s "$work/bad.out" ] || fail "a bad value wrote to stdout"
+rm -f "$work"/help.err "$work"/bad.err
+[ -z "$(ls -A "$home")" ] || fail "the command line left files: $(ls -A "$home")"
+
+# The first start: the record and a screenshot in the data folder.
+start first
+[ "$(stat -c %a "$data")" = 700 ] || fail "the data folder is $(stat -c %a "$data")"
+# A key leaves the title picture; "3" at the main menu shows the best of the best, which
+# makes the record file. Keys pressed before the menu stands are lost or go on.
+xdotool key --window "$window" x
+record_made() { xdotool key --window "$window" 3; sleep 0.2; [ -f "$data/BrickDat.brk" ]; }
+wait_for record_made || fail "no record in the data folder"
+xdotool key --window "$window" F12
+shot_made() { compgen -G "$data/quillenmarsh-*-320x200.png" >/dev/null; }
+wait_for shot_made || fail "no screenshot in the data folder"
+# Three steps softer, and a smaller window.
+xdotool key --window "$window" ctrl+minus ctrl+minus ctrl+minus
+wait_for setting "volume = 70" || fail "the volume was not kept: $(cat "$config" 2>&1)"
+xdotool windowsize "$window" 640 480
+wait_for setting "width = 640" || fail "the window's size was not kept: $(cat "$config")"
+setting "height = 480" || fail "the window's height was not kept"
+stop
+[ "$(ls -A "$home" | tr '\n' ' ')" = ".config .local " ] ||
+  fail "the home folder holds $(ls -A "$home")"
+
+# The second start finds them again.
+start second
+wait_for test "$(geometry)" = 640x480 || fail "the window came back $(geometry)"
+stop
+setting "volume = 70" || fail "the volume was lost: $(cat "$config")"
+! grep -q ignored "$work/second.err" || fail "the settings it wrote were not read back whole"
+
+# A damaged settings file is said once on stderr and the game starts all the same.
+printf '[window]\nwidth = 640\nheight = 480\nthis line is damaged\n[sound]\nvolume = loud\n' \
+  >"$config"
+start damaged
+stop
+grep -q "quillenmarsh.ini: line 4 cannot be read, ignored" "$work/damaged.err" ||
+  fail "the damaged line was not said"
+grep -q 'volume wants 0 to 100, not "loud", ignored' "$work/damaged.err" ||
+  fail "the bad volume was not said"
+[ "$(grep -c ignored "$work/damaged.err")" -eq 2 ] || fail "said more than once"
+echo "passed"
