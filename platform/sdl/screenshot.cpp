@@ -36,10 +36,9 @@ std::vector<uint8_t> AsSeen(const FrameImage& image) {
 
 std::optional<ScreenshotFiles> SaveScreenshot(const Screen& screen, bool blink_on,
                                               const std::string& directory,
-                                              std::string* error) {
-  const std::time_t now = std::time(nullptr);
+                                              std::time_t taken, std::string* error) {
   std::tm local{};
-  localtime_r(&now, &local);
+  localtime_r(&taken, &local);
   const std::string stem = ScreenshotStem(local);
   const std::filesystem::path folder(directory);
   ScreenshotFiles files;

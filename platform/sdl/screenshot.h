@@ -1,6 +1,7 @@
 // F12: what the screen shows, saved as PNG files named with the time it was taken.
 #pragma once
 
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -20,11 +21,11 @@ struct ScreenshotFiles {
 
 // Saves the screen into `directory` as "quillenmarsh-YYYYMMDD-HHMMSS.png" (as seen) and
 // "quillenmarsh-YYYYMMDD-HHMMSS-320x200.png" (the emulated screen's own pixels, as the
-// runner's --shot writes them), in local time; a second shot in the same second gets
-// "-2", "-3" rather than replacing the first. Both are 8-bit indexed PNGs with the
+// runner's --shot writes them), named by the local time `taken`; a second shot in the
+// same second gets "-2", "-3" rather than replacing the first. Both are 8-bit indexed PNGs with the
 // screen's palette. Gives the files' paths, or nothing with the reason in `error`.
 std::optional<ScreenshotFiles> SaveScreenshot(const Screen& screen, bool blink_on,
                                               const std::string& directory,
-                                              std::string* error);
+                                              std::time_t taken, std::string* error);
 
 }  // namespace qm

@@ -22,7 +22,7 @@ TEST(ScreenshotTest, ThePictureAsSeenAndTheScreensOwnPixels) {
   screen.SetPixel(319, 199, 15);
   TempDir dir;
   std::string error;
-  const std::optional<ScreenshotFiles> files = SaveScreenshot(screen, true, dir.Path(), &error);
+  const std::optional<ScreenshotFiles> files = SaveScreenshot(screen, true, dir.Path(), std::time(nullptr), &error);
   ASSERT_TRUE(files) << error;
   EXPECT_TRUE(std::filesystem::path(files->picture).filename().string().starts_with(
       "quillenmarsh-"));
@@ -51,26 +51,25 @@ TEST(ScreenshotTest, ASecondShotInTheSameSecondGetsANumber) {
   Screen screen;
   TempDir dir;
   std::string error;
-  // Two shots fall in the same second within a few tries.
-  for (int tries = 0; tries < 5; ++tries) {
-    const auto first = SaveScreenshot(screen, true, dir.Path(), &error);
-    const auto second = SaveScreenshot(screen, true, dir.Path(), &error);
-    ASSERT_TRUE(first && second) << error;
-    const std::string stem = first->picture.substr(0, first->picture.size() - 4);
-    if (second->picture.rfind(stem, 0) != 0) continue;
-    EXPECT_EQ(second->picture, stem + "-2.png");
-    EXPECT_EQ(second->exact, stem + "-2-320x200.png");
-    EXPECT_TRUE(FileExists(first->picture) && FileExists(first->exact));
-    return;
+  const std::time_t taken = std::time(nullptr);
+  const auto first = SaveScreenshot(screen, true, dir.Path(), taken, &error);
+  const auto second = SaveScreenshot(screen, true, dir.Path(), taken, &error);
+  const auto third = SaveScreenshot(screen, true, dir.Path(), taken, &error);
+  ASSERT_TRUE(first && second && third) << error;
+  const std::string stem = first->picture.substr(0, first->picture.size() - 4);
+  EXPECT_EQ(second->picture, stem + "-2.png");
+  EXPECT_EQ(second->exact, stem + "-2-320x200.png");
+  EXPECT_EQ(third->picture, stem + "-3.png");
+  for (const auto& shot : {*first, *second, *third}) {
+    EXPECT_TRUE(FileExists(shot.picture) && FileExists(shot.exact)) << shot.picture;
   }
-  ADD_FAILURE() << "no two shots in the same second";
 }
 
 TEST(ScreenshotTest, AFolderThatIsNotThereLeavesNothingHalfWritten) {
   Screen screen;
   TempDir dir;
   std::string error;
-  EXPECT_FALSE(SaveScreenshot(screen, true, dir.File("gone"), &error));
+  EXPECT_FALSE(SaveScreenshot(screen, true, dir.File("gone"), std::time(nullptr), &error));
   EXPECT_NE(error.find(dir.File("gone")), std::string::npos) << error;
   EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }

@@ -26,6 +26,7 @@
 #include "platform/kit/frame_image.h"
 #include "platform/kit/overlay.h"
 #include "platform/screen.h"
+#include "platform/sdl/gamepad.h"
 #include "platform/sdl/present_log.h"
 #include "platform/sdl/quit_on_signal.h"
 #include "platform/sdl/screenshot.h"
@@ -110,6 +111,8 @@ struct SdlHost::Devices {
   SdlLibrary library;
   // After the library, so that it goes before SDL_Quit: its thread pushes SDL events.
   std::unique_ptr<QuitOnSignal> quit_on_signal;
+  // After the library too, so that its controllers are closed before SDL_Quit.
+  Gamepads pads;
   SdlClock clock;
   double time_of_day_at_start = SecondsSinceLocalMidnight();
   std::unique_ptr<SdlWindow> window;
@@ -225,10 +228,12 @@ struct SdlHost::Devices {
   }
 
   // The next moment, in real seconds, at which the host has something to do while the
-  // program waits: a blink turns, a mark goes, the quiet sound device closes.
+  // program waits: a blink turns, a mark goes, the quiet sound device closes, a held
+  // direction on a pad repeats.
   double NextDeadline() const {
     double next = overlay.NextExpiry();
     if (paused) return next;  // the program's time stands: no blink, no tone ends
+    next = std::min(next, pads.NextRepeat());
     const double now = clock.Now();
     const double real = clock.RealNow();
     if (screen != nullptr && HasBlinkingCells(*screen)) {
@@ -348,7 +353,8 @@ struct SdlHost::Devices {
   void TakeScreenshot() {
     std::string error;
     if (std::optional<ScreenshotFiles> files = SaveScreenshot(
-            *screen, BlinkOn(clock.Now()), options.screenshot_folder, &error)) {
+            *screen, BlinkOn(clock.Now()), options.screenshot_folder, std::time(nullptr),
+            &error)) {
       std::fprintf(stderr, "quillenmarsh: screenshot saved as %s and %s\n",
                    files->picture.c_str(), files->exact.c_str());
     } else {
@@ -396,9 +402,6 @@ struct SdlHost::Devices {
       case SDL_KEYDOWN:
         HandleKey(event.key);
         break;
-      case SDL_KEYUP:
-        swallow_text = false;
-        break;
       case SDL_TEXTINPUT:
         if (swallow_text) {
           swallow_text = false;
@@ -412,8 +415,20 @@ struct SdlHost::Devices {
         window_changed = true;
         break;
       default:
+        HandlePad(pads.Handle(event, clock.RealNow()));
         break;
     }
+  }
+
+  // A pad's Start or Guide pauses; while paused, any of its buttons goes on and, as a
+  // key would, types nothing.
+  void HandlePad(const Gamepads::Result& pad) {
+    if (paused) {
+      if (pad.pause || !pad.keys.empty()) EndPause();
+      return;
+    }
+    for (const std::string& key : pad.keys) Type(key);
+    if (pad.pause) StartPause();
   }
 
   // Handles every event waiting; `look_at_window` first brings in what the window has.
@@ -438,6 +453,9 @@ struct SdlHost::Devices {
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
       Handle(event);
+    }
+    if (!paused) {
+      for (const std::string& key : pads.Repeats(clock.RealNow())) Type(key);
     }
     WriteSettingsWhenDue(clock.RealNow());
   }
@@ -509,6 +527,12 @@ std::unique_ptr<SdlHost> SdlHost::Open(const SdlHostOptions& options, std::strin
     SDL_EventState(type, SDL_IGNORE);
   }
   devices->present_log = PresentLog::FromEnvironment();
+  {
+    // Without a controller layer the game plays from the keyboard alone; pads plugged in
+    // before the start come as events like those plugged in later.
+    QuietStderr quiet;
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+  }
   SDL_StartTextInput();
   return std::unique_ptr<SdlHost>(new SdlHost(std::move(devices)));
 }
