@@ -78,6 +78,16 @@ constexpr std::array kOptions = {
              l.options.muted = false;
              return std::nullopt;
            }},
+    Option{"--pause-on-focus-loss", "", "pause when the window loses the focus (default)",
+           [](CommandLine& l, std::string_view) -> std::optional<std::string> {
+             l.options.pause_on_focus_loss = true;
+             return std::nullopt;
+           }},
+    Option{"--no-pause-on-focus-loss", "", "play on when the window loses the focus",
+           [](CommandLine& l, std::string_view) -> std::optional<std::string> {
+             l.options.pause_on_focus_loss = false;
+             return std::nullopt;
+           }},
     Option{"--dir", "DIR",
            "the game's working directory, where BrickDat.brk\n"
            "is kept (default: the current directory)",
@@ -187,6 +197,9 @@ std::string UsageText(const FileLocations& files) {
       "                            folder the settings name\n"
       "  Ctrl+Plus, Ctrl+Minus     louder, softer\n"
       "  Ctrl+M                    sound off or on\n"
+      "  Pause                     pause; the next key goes on\n"
+      "A gamepad plays too: the d-pad or the left stick for a and d, A for Enter,\n"
+      "B for Backspace, Start or Guide to pause.\n"
       "\n"
       "Files:\n"
       "  BrickDat.brk              the best score, in the working directory\n"

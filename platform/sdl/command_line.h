@@ -21,6 +21,7 @@ struct GameOptions {
   std::optional<ScalingMode> scaling;
   std::optional<int> volume;  // 0 to 100
   std::optional<bool> muted;
+  std::optional<bool> pause_on_focus_loss;
   std::string directory;        // --dir: the game's working directory
   bool user_directory = false;  // --user-dir: the player's data folder is the working one
 };

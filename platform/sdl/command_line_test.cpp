@@ -21,7 +21,8 @@ TEST(CommandLineTest, NoArgumentsRunInTheCurrentDirectory) {
   EXPECT_EQ(line.options.directory, "");
   EXPECT_FALSE(line.options.user_directory);
   EXPECT_FALSE(line.options.full_screen || line.options.scale || line.options.scaling ||
-               line.options.volume || line.options.muted);
+               line.options.volume || line.options.muted ||
+               line.options.pause_on_focus_loss);
 }
 
 TEST(CommandLineTest, OptionsSetWhatTheySay) {
@@ -42,6 +43,10 @@ TEST(CommandLineTest, OptionsSetWhatTheySay) {
   EXPECT_EQ(sound.options.volume, 55);
   EXPECT_EQ(sound.options.muted, true);
   EXPECT_EQ(Parse({"--mute", "--unmute"}).options.muted, false);
+  EXPECT_EQ(Parse({"--no-pause-on-focus-loss"}).options.pause_on_focus_loss, false);
+  EXPECT_EQ(Parse({"--no-pause-on-focus-loss", "--pause-on-focus-loss"})
+                .options.pause_on_focus_loss,
+            true);
 }
 
 TEST(CommandLineTest, HelpAndVersionAnswerWhateverFollows) {
@@ -95,7 +100,8 @@ TEST(CommandLineTest, HelpNamesEveryOptionAndWhereTheFilesLive) {
       UsageText({"/home/p/.local/share/quillenmarsh", "/home/p/.config/quillenmarsh/q.ini",
                  {"here", "there"}});
   for (const char* option : {"--fullscreen", "--windowed", "--scale N", "--scaling MODE",
-                             "--volume N", "--mute", "--unmute", "--dir DIR", "--user-dir",
+                             "--volume N", "--mute", "--unmute", "--pause-on-focus-loss",
+                             "--no-pause-on-focus-loss", "--dir DIR", "--user-dir",
                              "--help", "--version"}) {
     EXPECT_NE(text.find(std::string("\n  ") + option + " "), std::string::npos) << option;
   }

@@ -88,6 +88,7 @@ SdlHostOptions HostOptions(const GameOptions& given) {
   layout.scaling = given.scaling.value_or(saved.scaling);
   options.volume = given.volume.value_or(saved.volume);
   options.muted = given.muted.value_or(saved.muted);
+  options.pause_on_focus_loss = given.pause_on_focus_loss.value_or(saved.pause_on_focus_loss);
   if (!saved.screenshot_folder.empty()) options.screenshot_folder = saved.screenshot_folder;
   return options;
 }

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <ctime>
 #include <limits>
 #include <string_view>
@@ -50,6 +51,11 @@ constexpr double kQuietAudio = 2.0;
 constexpr double kExactSleep = 0.0015;
 // The mark the host shows while the game is paused.
 constexpr std::string_view kPauseMark = "pause";
+// The marks that confirm a change of the loudness or a screenshot, and how long they stand.
+constexpr std::string_view kSoundMark = "sound";
+constexpr std::string_view kShotMark = "shot";
+constexpr std::string_view kShotNameMark = "shot name";
+constexpr double kNoticeSeconds = 2.0;
 // A window being dragged or resized moves many times a second; its settings are written
 // once it has stood still this long, or when the game ends.
 constexpr double kSettleSettings = 0.5;
@@ -178,6 +184,9 @@ struct SdlHost::Devices {
     options.volume = std::clamp(volume, 0, 100);
     options.muted = muted;
     if (audio != nullptr) audio->SetGain(VolumeGain(options.volume, options.muted));
+    overlay.Put(kSoundMark,
+                options.muted ? "Muted" : "Volume " + std::to_string(options.volume) + "%",
+                clock.RealNow() + kNoticeSeconds);
     options.saved.volume = options.volume;
     options.saved.muted = options.muted;
     WriteSettingsNow();
@@ -357,8 +366,15 @@ struct SdlHost::Devices {
             &error)) {
       std::fprintf(stderr, "quillenmarsh: screenshot saved as %s and %s\n",
                    files->picture.c_str(), files->exact.c_str());
+      // The name is too long to stand on one line with the words before it.
+      const double until = clock.RealNow() + kNoticeSeconds;
+      overlay.Put(kShotMark, "Screenshot saved:", until);
+      overlay.Put(kShotNameMark, std::filesystem::path(files->picture).filename().string(),
+                  until);
     } else {
       std::fprintf(stderr, "quillenmarsh: screenshot not saved: %s\n", error.c_str());
+      overlay.Put(kShotMark, "Screenshot not saved", clock.RealNow() + kNoticeSeconds);
+      overlay.TakeDown(kShotNameMark);
     }
   }
 
