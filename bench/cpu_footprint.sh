@@ -98,7 +98,8 @@ fi
 
 cd "$work/game"
 start=$(now_ns)
-"$game" 2>"$work/game.log" &
+# A settings file of the player's own must not move or resize the window the script reads.
+XDG_CONFIG_HOME="$work/config" "$game" --windowed --scale 3 2>"$work/game.log" &
 pid=$!
 title_ms=""
 for _ in $(seq 2000); do

@@ -124,6 +124,14 @@ wait_for setting "volume = 70" || fail "the volume was not kept: $(cat "$config"
 xdotool windowsize "$window" 640 480
 wait_for setting "width = 640" || fail "the window's size was not kept: $(cat "$config")"
 setting "height = 480" || fail "the window's height was not kept"
+# Full screen covers the whole display even with no window manager to ask, and the
+# window comes back as it was.
+xdotool key --window "$window" F11
+wait_for test "$(geometry)" = 1366x768 || fail "full screen is $(geometry)"
+wait_for setting "fullscreen = true" || fail "full screen was not kept"
+xdotool key --window "$window" F11
+wait_for test "$(geometry)" = 640x480 || fail "the window came back $(geometry)"
+wait_for setting "fullscreen = false" || fail "the window was not kept"
 stop
 [ "$(ls -A "$home" | tr '\n' ' ')" = ".config .local " ] ||
   fail "the home folder holds $(ls -A "$home")"
