@@ -91,6 +91,7 @@ stop() {  # SIGTERM, as a desktop's logout sends it, ends the game with status 0
 }
 setting() { grep -q "^$1\$" "$config" 2>/dev/null; }
 geometry() { xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p'; }
+geometry_is() { [ "$(geometry)" = "$1" ]; }
 
 # The command line: answers before any window.
 "${run_env[@]}" "$game" --help >"$work/help.out" 2>"$work/help.err" || fail "--help status $?"
@@ -127,10 +128,10 @@ setting "height = 480" || fail "the window's height was not kept"
 # Full screen covers the whole display even with no window manager to ask, and the
 # window comes back as it was.
 xdotool key --window "$window" F11
-wait_for test "$(geometry)" = 1366x768 || fail "full screen is $(geometry)"
+wait_for geometry_is 1366x768 || fail "full screen is $(geometry)"
 wait_for setting "fullscreen = true" || fail "full screen was not kept"
 xdotool key --window "$window" F11
-wait_for test "$(geometry)" = 640x480 || fail "the window came back $(geometry)"
+wait_for geometry_is 640x480 || fail "the window came back $(geometry)"
 wait_for setting "fullscreen = false" || fail "the window was not kept"
 stop
 [ "$(ls -A "$home" | tr '\n' ' ')" = ".config .local " ] ||
@@ -138,7 +139,7 @@ stop
 
 # The second start finds them again.
 start second
-wait_for test "$(geometry)" = 640x480 || fail "the window came back $(geometry)"
+wait_for geometry_is 640x480 || fail "the window came back $(geometry)"
 stop
 setting "volume = 70" || fail "the volume was lost: $(cat "$config")"
 ! grep -q ignored "$work/second.err" || fail "the settings it wrote were not read back whole"
