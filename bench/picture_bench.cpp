@@ -3,29 +3,19 @@
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 
-#include <algorithm>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 
 #include "picture/title_picture.h"
 #include "platform/headless/headless_host.h"
 #include "platform/platform.h"
+#include "tests/support/picture_test_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 const std::string kPicture = std::string(QM_SOURCE_DIR) + "/assets/Bricks.efx";
-
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.empty()) throw std::runtime_error("cannot read " + path);
-  return bytes;
-}
 
 void BM_LoadTitlePicture(benchmark::State& state) {
   // The picture is read where the game reads it, from its working directory.
@@ -43,25 +33,13 @@ void BM_LoadTitlePicture(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadTitlePicture);
 
-struct MemoryReader {
-  const std::string* bytes;
-  size_t position = 0;
-};
-
-int ReadFromMemory(GifFileType* gif, GifByteType* into, int count) {
-  auto* reader = static_cast<MemoryReader*>(gif->UserData);
-  const size_t n = std::min(static_cast<size_t>(count), reader->bytes->size() - reader->position);
-  std::memcpy(into, reader->bytes->data() + reader->position, n);
-  reader->position += n;
-  return static_cast<int>(n);
-}
-
 void BM_GiflibSlurp(benchmark::State& state) {
-  const std::string bytes = ReadWhole(kPicture);
+  const std::string bytes = qm::ReadWholeFile(kPicture);
+  if (bytes.empty()) throw std::runtime_error("cannot read " + kPicture);
   for (auto _ : state) {
-    MemoryReader reader{&bytes};
+    qm::picture_test::GiflibReader reader{&bytes};
     int error = 0;
-    GifFileType* gif = DGifOpen(&reader, ReadFromMemory, &error);
+    GifFileType* gif = DGifOpen(&reader, qm::picture_test::GiflibRead, &error);
     if (gif == nullptr || DGifSlurp(gif) != GIF_OK) {
       state.SkipWithError("giflib could not read the picture");
       if (gif != nullptr) DGifCloseFile(gif, &error);

@@ -12,11 +12,10 @@
 #include "tests/support/run_script.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tone_schedule.h"
 
 namespace qm {
 namespace {
-
-constexpr int kFirstTuneNote = 415;  // the game-over tune opens with G sharp
 
 struct Pause {
   double at;           // on the clock of the run without pauses
@@ -73,13 +72,7 @@ TEST(PauseScenarioTest, AGamePausedForMinutesPlaysOutAsTheSameGameWithoutThePaus
   dry.keys = Script(keys, {});
   dry.until = 120;
   const ScriptRun first = RunScript(dry);
-  double tune = 0;
-  for (const Tone& tone : first.tones) {
-    if (tone.frequency == kFirstTuneNote) {
-      tune = tone.start;
-      break;
-    }
-  }
+  const double tune = FirstTuneStart(first.tones).value_or(0.0);
   ASSERT_GT(tune, 6) << "the game lasts beyond its keys";
   for (const Key& key : std::vector<Key>{{tune + 2, "x"}, {tune + 4, "Q"}, {tune + 4.5, "Enter"},
                                          {tune + 7, "x"}, {tune + 9, "n"}}) {

@@ -1,6 +1,6 @@
-// Picture files for the tests of the title picture: GIFs written and read back by giflib
-// (the independent reader), a byte-by-byte file builder and an LZW code packer for streams
-// no encoder would write, and the screen the rules expect.
+// Picture files for the tests (and the benchmark) of the title picture: GIFs written and
+// read back by giflib (the independent reader), a byte-by-byte file builder and an LZW
+// code packer for streams no encoder would write, and the screen the rules expect.
 #pragma once
 
 #include <gif_lib.h>
@@ -97,6 +97,7 @@ inline std::string EncodeGif(const GifFile& file) {
   return out;
 }
 
+// giflib reading a file from memory: DGifOpen(&reader, GiflibRead, &error).
 struct GiflibReader {
   const std::string* bytes;
   size_t position = 0;
