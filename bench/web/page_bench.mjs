@@ -142,6 +142,9 @@ function frameFigures(times) {
     p99: at(0.99),
     drift: mean(lateness.slice(half)) - mean(lateness.slice(0, half)),
     maxLate: Math.max(...lateness),
+    // A start more than a whole frame late lets the game's schedule start again from
+    // then, as the PC's did after a stall; the drift counts those, so they are told.
+    stalls: intervals.filter((ms) => ms > 2 * kFramePeriod * 1000).length,
   };
 }
 
@@ -164,13 +167,14 @@ async function main() {
       // Cold: a new profile with nothing cached.
       let { context, tab } = await openPage(browser, server.url, gameReady);
       rows.first.push(await tab.evaluate(() => Module.qm.firstShow()));
-      // The browser compiles the .wasm a second time, optimised, in the first seconds.
+      // Every page settles for the same 3 s, in which the browser also compiles the .wasm
+      // a second time, optimised.
       await sleep(3000);
       const idle = await cpuShare(browser, options.seconds);
       await context.close();
 
       ({ context, tab } = await openPage(browser, server.url + 'floor/static.html'));
-      await sleep(1000);
+      await sleep(3000);
       const statik = await cpuShare(browser, options.seconds);
       await context.close();
 
@@ -183,7 +187,7 @@ async function main() {
       await context.close();
 
       ({ context, tab } = await openPage(browser, server.url + 'floor/drawing.html'));
-      await sleep(1000);
+      await sleep(3000);
       const floor = await cpuShare(browser, options.seconds);
       await context.close();
 
@@ -199,7 +203,8 @@ async function main() {
                   `playing ${(play * 100).toFixed(1)} % vs floor ${(floor * 100).toFixed(1)} %; ` +
                   `${frames.frames} frames, mean ${frames.meanInterval.toFixed(3)} ms, ` +
                   `p50 ${frames.p50.toFixed(2)} p99 ${frames.p99.toFixed(2)} ms, ` +
-                  `drift ${frames.drift.toFixed(2)} ms, latest ${frames.maxLate.toFixed(2)} ms`);
+                  `drift ${frames.drift.toFixed(2)} ms, latest ${frames.maxLate.toFixed(2)} ms, ` +
+                  `${frames.stalls} stalls`);
     }
   } finally {
     await browser.close();
@@ -213,7 +218,8 @@ The browser game (${options.rounds} rounds, CPU summed over Chromium's processes
   waiting at the title          ${range(rows.idle)} %, static page ${range(rows.statik)} %: ${range(rows.ratioIdle, 2)}x (goal at most 1.5x)
   playing                       ${range(rows.play)} %, floor page ${range(rows.floor)} %: ${range(rows.ratioPlay, 2)}x (goal at most 1.5x)
   frame starts over ${options.minute} s        mean ${range(f.map((x) => x.meanInterval), 3)} ms (schedule ${(kFramePeriod * 1000).toFixed(3)}), p99 ${range(f.map((x) => x.p99), 2)} ms
-  drift, second half vs first   ${range(f.map((x) => x.drift), 2)} ms; latest start ${range(f.map((x) => x.maxLate), 2)} ms behind the schedule`);
+  drift, second half vs first   ${range(f.map((x) => x.drift), 2)} ms; latest start ${range(f.map((x) => x.maxLate), 2)} ms behind the schedule
+  stalls (a frame over 2 long)  ${range(f.map((x) => x.stalls), 0)}`);
 }
 
 main().catch((error) => {

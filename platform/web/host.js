@@ -217,9 +217,11 @@ Module.qm = (function () {
   }
 
   // --- files: the working directory /save lives in IndexedDB, read before the program
-  // starts, and written back after every write of the game
-  Module.preRun = Module.preRun || [];
-  Module.preRun.push(() => {
+  // starts, and written back after every write of the game. The read begins as soon as
+  // the file system exists (preInit), while the .wasm still compiles: begun before the
+  // program's run (preRun), it would follow the compile, and the first frame with it.
+  Module.preInit = Module.preInit || [];
+  Module.preInit.push(() => {
     FS.mkdir('/save');
     FS.mount(IDBFS, {}, '/save');
     addRunDependency('qm-load');
