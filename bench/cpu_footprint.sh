@@ -7,7 +7,8 @@
 #   GAME       the game binary (default build-bench/quillenmarsh)
 #   SHOTS_DIR  keep a screenshot of every stage there
 # QM_BENCH_SOUND=disk plays the sound through SDL's file device, so that rendering the
-# sound is counted too (Xvfb machines rarely have a sound card).
+# sound is counted too (Xvfb machines rarely have a sound card). QM_BENCH_SCALING names
+# the window's scaling (sharp, the default, nearest or integer) to compare their cost.
 set -euo pipefail
 
 game=$(realpath "${1:-build-bench/quillenmarsh}")
@@ -99,7 +100,8 @@ fi
 cd "$work/game"
 start=$(now_ns)
 # A settings file of the player's own must not move or resize the window the script reads.
-XDG_CONFIG_HOME="$work/config" "$game" --windowed --scale 3 2>"$work/game.log" &
+XDG_CONFIG_HOME="$work/config" "$game" --windowed --scale 3 \
+  --scaling "${QM_BENCH_SCALING:-sharp}" 2>"$work/game.log" &
 pid=$!
 title_ms=""
 for _ in $(seq 2000); do

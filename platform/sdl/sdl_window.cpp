@@ -29,8 +29,6 @@ std::array<uint32_t, 256> SurfaceColours(const Palette& palette,
   return colours;
 }
 
-}  // namespace
-
 // The largest whole multiple of 320x240 the display's free area holds beside its panels,
 // leaving room for a title bar of the usual height.
 std::pair<int, int> FirstWindowSize() {
@@ -40,6 +38,19 @@ std::pair<int, int> FirstWindowSize() {
   const int scale = FirstWindowScale(usable.w, usable.h - kTitleBar);
   return {kSmallestWidth * scale, kSmallestHeight * scale};
 }
+
+// A place kept from another set of displays (a monitor since unplugged) may be off every
+// screen there is now; a window is only put back where the middle of its top edge shows.
+bool TopEdgeShows(int x, int y, int width) {
+  const SDL_Point top{x + width / 2, y};
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_PointInRect(&top, &bounds)) return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowLayout& layout, std::string* error) {
   // The game keeps its own time; a present must never wait for the display.
@@ -54,8 +65,12 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowLayout& layout, std::stri
     width = std::max(layout.width, kSmallestWidth);
     height = std::max(layout.height, kSmallestHeight);
   }
-  const int x = layout.x.value_or(SDL_WINDOWPOS_CENTERED);
-  const int y = layout.y.value_or(SDL_WINDOWPOS_CENTERED);
+  int x = layout.x.value_or(SDL_WINDOWPOS_CENTERED);
+  int y = layout.y.value_or(SDL_WINDOWPOS_CENTERED);
+  if (layout.x && layout.y && !TopEdgeShows(x, y, width)) {
+    x = SDL_WINDOWPOS_CENTERED;
+    y = SDL_WINDOWPOS_CENTERED;
+  }
   w->window_ = SDL_CreateWindow("Quillenmarsh", x, y, width, height,
                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (w->window_ == nullptr) {

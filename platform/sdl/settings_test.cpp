@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include "tests/support/temp_dir.h"
 
@@ -132,6 +134,48 @@ TEST(SettingsTest, AFailedWriteLeavesTheOldFileWhole) {
     ++files;
   }
   EXPECT_EQ(files, 2);  // q.ini and the folder, no temporary left over
+}
+
+TEST(SettingsTest, TwoGamesWritingAtOnceLeaveOneWholeFileOrTheOther) {
+  TempDir dir;
+  const std::string path = dir.File("q.ini");
+  // Neither is the defaults, which an empty or half-written file would give.
+  Settings loud;
+  loud.volume = 90;
+  loud.window_width = 1280;
+  loud.window_height = 960;
+  const Settings quiet = Changed();
+  std::string error;
+  ASSERT_TRUE(WriteSettings(path, loud, &error)) << error;
+  std::atomic<bool> done{false};
+  std::atomic<int> failed_writes{0};
+  auto writer = [&](const Settings& s) {
+    std::string why;
+    for (int i = 0; i < 200; ++i) failed_writes += !WriteSettings(path, s, &why);
+  };
+  int reads = 0, torn = 0;
+  std::thread first(writer, loud);
+  std::thread second(writer, quiet);
+  std::thread reader([&] {
+    while (!done) {
+      std::vector<std::string> problems;
+      const Settings read = ReadSettings(path, &problems);
+      ++reads;
+      torn += !problems.empty() || !(read == loud || read == quiet);
+    }
+  });
+  first.join();
+  second.join();
+  done = true;
+  reader.join();
+  EXPECT_EQ(failed_writes, 0);
+  EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+  EXPECT_GT(reads, 0);
+  int files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+    ++files;
+  }
+  EXPECT_EQ(files, 1);
 }
 
 }  // namespace

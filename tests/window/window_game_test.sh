@@ -144,12 +144,20 @@ stop
 setting "volume = 70" || fail "the volume was lost: $(cat "$config")"
 ! grep -q ignored "$work/second.err" || fail "the settings it wrote were not read back whole"
 
-# A damaged settings file is said once on stderr and the game starts all the same.
-printf '[window]\nwidth = 640\nheight = 480\nthis line is damaged\n[sound]\nvolume = loud\n' \
+# A damaged settings file is said once on stderr and the game starts all the same; a
+# place off every display (a monitor since unplugged) puts the window in the middle.
+printf '[window]\nwidth = 640\nheight = 480\nx = 5000\ny = 4000\nthis line is damaged\n[sound]\nvolume = loud\n' \
   >"$config"
 start damaged
+on_screen() {
+  local at
+  at=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Position: \([0-9-]*\),\([0-9-]*\).*/\1 \2/p')
+  read -r x y <<<"$at"
+  [ -n "$x" ] && [ "$x" -ge 0 ] && [ "$x" -lt 1366 ] && [ "$y" -ge 0 ] && [ "$y" -lt 768 ]
+}
+wait_for on_screen || fail "the window stands off the display: $(xdotool getwindowgeometry "$window")"
 stop
-grep -q "quillenmarsh.ini: line 4 cannot be read, ignored" "$work/damaged.err" ||
+grep -q "quillenmarsh.ini: line 6 cannot be read, ignored" "$work/damaged.err" ||
   fail "the damaged line was not said"
 grep -q 'volume wants 0 to 100, not "loud", ignored' "$work/damaged.err" ||
   fail "the bad volume was not said"
