@@ -1,10 +1,14 @@
 // Shows the title picture: reads its header, loads its colours into the DAC, and decodes
-// the first image's LZW codes straight into the frame buffer, one row base per row.
+// the first image's LZW codes into the frame buffer. Each code's string is copied from
+// the output it was first put out in, and the output goes to the screen a row at a time.
 #include "picture/title_picture.h"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -19,18 +23,60 @@ constexpr int kMaxCodeSize = 12;
 // 2^12 codes leave no room for a clear code, an end code and a table above 11.
 constexpr int kLargestMinCodeSize = 11;
 
+// The longest string one code puts out: a chain through every slot and its root.
+constexpr uint32_t kLongestString = kTableSlots + 1;
+// Strings are copied in pieces of this size; the last piece may run past the string's
+// end, into bytes the next string overwrites.
+constexpr uint32_t kCopyPiece = 16;
+// The output since the last clear code, where strings are copied from. A stretch between
+// clear codes that puts out more than this starts the history afresh, and the strings of
+// the slots made before are built once more from their chains when they are used.
+constexpr uint32_t kHistoryBytes = 1 << 16;
+constexpr uint32_t kHistoryLimit = kHistoryBytes - kLongestString - kCopyPiece;
+
+// A slot's string length in the history, or one of these two marks.
+constexpr uint16_t kNotInHistory = 0;
+// Slots whose chain runs through slots left over from before the last clear code, which
+// damaged data makes: the slots they run through are made again later, so such a string
+// is never kept and its chain is followed every time.
+constexpr uint16_t kFollowChain = 0xFFFF;
+
 // Made once per picture, before the header is read; nothing is allocated per code.
 struct DecoderTables {
-  std::array<int16_t, kTableSlots> PrefixTable{};
-  std::array<int16_t, kTableSlots> SuffixTable{};
-  std::array<int16_t, kTableSlots> PixelStack{};
-  std::array<int16_t, 9> ShiftDivisors{};
-  std::array<int32_t, 12> BitWeights{};
+  // The chains, as the table holds them: each slot is the string of its prefix code and
+  // one more pixel. They decide what is put out wherever no copy can be trusted, and a
+  // slot never made reads as pixel 0 after code 0.
+  std::array<int16_t, kTableSlots> PrefixTable;
+  std::array<uint8_t, kTableSlots> SuffixTable;
+  std::array<uint8_t, kTableSlots> PixelStack;
+  // Where each slot's string stands in the history. The slot the next code may make is
+  // filled in ahead, as the last string and one pixel more, so that a code naming it is
+  // copied like any other; with a full table that is the spare slot at the end.
+  std::array<uint16_t, kTableSlots + 1> StringStart;
+  std::array<uint16_t, kTableSlots + 1> StringLength;
+  // The roots' own pixels; the first pixel of the last string once the history has been
+  // started afresh; then the output since the last clear code. Only what has been put
+  // out is ever read as pixels.
+  std::array<uint8_t, kHistoryBytes> History;
+  std::array<uint8_t, 255> BlockBuffer;
 
-  DecoderTables() {
-    for (int k = 1; k <= 8; ++k) ShiftDivisors[k] = static_cast<int16_t>(1 << (8 - k));
-    for (int i = 0; i < 12; ++i) BitWeights[i] = int32_t{1} << i;
-  }
+  const uint8_t* BlockEnd() const { return BlockBuffer.data() + BlockBuffer.size(); }
+  uint8_t* BlockEnd() { return BlockBuffer.data() + BlockBuffer.size(); }
+};
+
+// What changes from code to code.
+struct CodeState {
+  // The bits of the data not used by a code yet, the next one lowest, and how many bytes
+  // of the current data sub-block are left to take.
+  uint64_t bits = 0;
+  int count = 0;
+  int block_left = 0;
+  int CodeSize = 0;
+  int MaxCode = 0;
+  int NextFree = 0;
+  int LastCode = 0;
+  uint32_t end = 0;      // where the history ends
+  uint64_t row_end = 0;  // where in the output the current row ends
 };
 
 class TitlePictureDecoder {
@@ -46,15 +92,27 @@ class TitlePictureDecoder {
         Y(header.ImageTop),
         XEnd(int32_t{header.ImageLeft} + header.ImageWidth),
         YEnd(int32_t{header.ImageTop} + header.ImageHeight) {
+    tables_.PrefixTable.fill(0);
+    tables_.SuffixTable.fill(0);
     if (MinCodeSize <= kLargestMinCodeSize) {
-      ClearCode = static_cast<int16_t>(1 << MinCodeSize);
-      EndCode = static_cast<int16_t>(ClearCode + 1);
-      FirstFree = static_cast<int16_t>(ClearCode + 2);
-      NextFree = FirstFree;
-      StartCodeSize = static_cast<int16_t>(MinCodeSize + 1);
-      CodeSize = StartCodeSize;
-      StartMaxCode = static_cast<int16_t>((1 << (MinCodeSize + 1)) - 1);
-      MaxCode = StartMaxCode;
+      ClearCode = 1 << MinCodeSize;
+      EndCode = ClearCode + 1;
+      FirstFree = ClearCode + 2;
+      StartCodeSize = MinCodeSize + 1;
+      StartMaxCode = (1 << (MinCodeSize + 1)) - 1;
+      // A root's string is the root itself, low 8 bits; it is copied like any other.
+      for (int root = 0; root < FirstFree; ++root) {
+        tables_.History[static_cast<size_t>(root)] = static_cast<uint8_t>(root);
+        tables_.StringStart[static_cast<size_t>(root)] = static_cast<uint16_t>(root);
+        tables_.StringLength[static_cast<size_t>(root)] = 1;
+      }
+      last_pixel_at_ = static_cast<uint32_t>(FirstFree);
+      history_start_ = last_pixel_at_ + 1;
+      placed_ = history_start_;
+      // Before a first clear code, the string before the first code is pixel 0.
+      tables_.History[last_pixel_at_] = 0;
+      tables_.StringStart[static_cast<size_t>(FirstFree)] = static_cast<uint16_t>(last_pixel_at_);
+      tables_.StringLength[static_cast<size_t>(FirstFree)] = kNotInHistory;
     }
     StartRow();
   }
@@ -73,118 +131,291 @@ class TitlePictureDecoder {
 
   void Decode() {
     if (MinCodeSize > kLargestMinCodeSize) return;
-    auto& prefix = tables_.PrefixTable;
-    auto& suffix = tables_.SuffixTable;
-    auto& stack = tables_.PixelStack;
-    for (;;) {
-      int16_t Code = ReadCode();
-      if (Code == EndCode) return;
-      if (Code == ClearCode) {
-        NextFree = FirstFree;
-        CodeSize = StartCodeSize;
-        MaxCode = StartMaxCode;
-        // The code after a clear is a pixel, whatever it is, even another clear code.
-        Code = ReadCode();
-        LastCode = Code;
-        LastPixel = Code;
-        PlotPixel(Code);
-      } else {
-        if (Code > NextFree) return;
-        int16_t Cur = Code;
-        StackCount = 0;
-        if (Code == NextFree) {
-          Cur = LastCode;
-          stack[StackCount++] = LastPixel;
+    state_.CodeSize = StartCodeSize;
+    state_.MaxCode = StartMaxCode;
+    state_.NextFree = FirstFree;
+    state_.end = history_start_;
+    state_.row_end = RowEnd();
+    // Data that runs out ends the program with the report over what was drawn, so the
+    // part of a row not placed yet goes to the screen first.
+    try {
+      for (;;) {
+        if (RunOfCodes()) {
+          if (EndOfCycle()) break;
+        } else if (NextCode()) {
+          break;
         }
-        while (Cur >= FirstFree) {
-          // Only damaged data chains further than the table is long: it loops.
-          if (StackCount == kTableSlots) return;
-          stack[StackCount++] = suffix[Cur];
-          Cur = prefix[Cur];
-        }
-        LastPixel = Cur;
-        PlotString(Cur);
-        if (NextFree < kTableSlots) {
-          prefix[NextFree] = LastCode;
-          suffix[NextFree] = LastPixel;
-          ++NextFree;
-          if (NextFree > MaxCode && CodeSize < kMaxCodeSize) {
-            ++CodeSize;
-            MaxCode = static_cast<int16_t>(MaxCode * 2 + 1);
-          }
-        }
-        LastCode = Code;
       }
-      if (Code == EndCode || PastBottom) return;
+    } catch (...) {
+      Place(state_.end - placed_);
+      throw;
     }
+    Place(state_.end - placed_);
   }
 
  private:
-  // Codes come least significant bit first and span at most three bytes.
-  int16_t ReadCode() {
-    int32_t accumulator;
-    if (BitsLeft == 0) {
-      CurrentByte = NextImageByte();
-      BitsLeft = 8;
-      accumulator = CurrentByte / tables_.ShiftDivisors[BitsLeft];
+  // The codes that make up most of a picture, one after another: a string to copy, with
+  // bytes left in the sub-block and no row end or full history on the way. The state
+  // lives in local variables here, which the compiler can keep in registers, since
+  // nothing is called: every store to the history is a store of single bytes, which as
+  // far as the compiler knows could be any field of the decoder. Stops before a code it
+  // does not take, or after one that ends a row or fills the history (then true).
+  bool RunOfCodes() {
+    DecoderTables& t = tables_;
+    uint64_t bits = state_.bits;
+    int count = state_.count;
+    int block_left = state_.block_left;
+    int CodeSize = state_.CodeSize;
+    int MaxCode = state_.MaxCode;
+    int NextFree = state_.NextFree;
+    int LastCode = state_.LastCode;
+    uint32_t end = state_.end;
+    const uint64_t stop_at = std::min<uint64_t>(state_.row_end, kHistoryLimit + 1);
+    const int clear_code = ClearCode;
+    bool cycle_ended = false;
+    for (;;) {
+      if (block_left >= 8) {
+        // Eight bytes at once, as many of them taken as the bits have room for.
+        uint64_t eight;
+        std::memcpy(&eight, t.BlockEnd() - block_left, sizeof eight);
+        if constexpr (std::endian::native == std::endian::big) eight = __builtin_bswap64(eight);
+        bits |= eight << count;
+        block_left -= (63 - count) >> 3;
+        count |= 56;
+      } else if (count < CodeSize) {
+        break;
+      }
+      const int Code = static_cast<int>(bits & static_cast<uint64_t>(MaxCode));
+      // The clear code, the end code and a code beyond the table.
+      if (static_cast<unsigned>(Code - clear_code) <= 1 || Code > NextFree) break;
+      const uint32_t length = t.StringLength[static_cast<size_t>(Code)];
+      if (length - 1 >= kLongestString) break;
+      bits >>= CodeSize;
+      count -= CodeSize;
+      const uint32_t at = end;
+      CopyString(t, Code, NextFree, at, length);
+      end = at + length;
+      MakeSlot(t, NextFree, CodeSize, MaxCode, LastCode, at, length, false);
+      LastCode = Code;
+      if (end >= stop_at) {
+        cycle_ended = true;
+        break;
+      }
+    }
+    state_.bits = bits;
+    state_.count = count;
+    state_.block_left = block_left;
+    state_.CodeSize = CodeSize;
+    state_.MaxCode = MaxCode;
+    state_.NextFree = NextFree;
+    state_.LastCode = LastCode;
+    state_.end = end;
+    return cycle_ended;
+  }
+
+  // One code of any kind, the whole cycle. True when the decoding ends with it.
+  bool NextCode() {
+    CodeState& s = state_;
+    int Code = ReadCode();
+    if (Code == EndCode) return true;
+    if (Code == ClearCode) {
+      s.NextFree = FirstFree;
+      s.CodeSize = StartCodeSize;
+      s.MaxCode = StartMaxCode;
+      // No slot made before a clear code is copied after it.
+      s.end = StartHistoryAfresh(s.end, s.NextFree);
+      s.row_end = RowEnd();
+      // The code after a clear is a pixel, whatever it is, even another clear code.
+      Code = ReadCode();
+      const uint32_t at = s.end;
+      tables_.History[s.end++] = static_cast<uint8_t>(Code);
+      s.LastCode = Code;
+      MakeNext(tables_, s.NextFree, at, 1, Code >= FirstFree);
+      return EndOfCycle() || Code == EndCode;
+    }
+    if (Code > s.NextFree) return true;
+    const uint32_t at = s.end;
+    uint32_t length = tables_.StringLength[static_cast<size_t>(Code)];
+    bool follows_chain = false;
+    if (length - 1 < kLongestString) {
+      CopyString(tables_, Code, s.NextFree, at, length);
     } else {
-      accumulator = UnusedBits;
+      follows_chain = length == kFollowChain;
+      length = Code == s.NextFree ? PutChain(s.LastCode, true, at, s.NextFree)
+                                  : PutChain(Code, false, at, s.NextFree);
+      if (length == 0) return true;
+      if (!follows_chain) {
+        tables_.StringStart[static_cast<size_t>(Code)] = static_cast<uint16_t>(at);
+        tables_.StringLength[static_cast<size_t>(Code)] = static_cast<uint16_t>(length);
+      }
     }
-    while (BitsLeft < CodeSize) {
-      CurrentByte = NextImageByte();
-      accumulator |= CurrentByte * tables_.BitWeights[BitsLeft];
-      BitsLeft = static_cast<int16_t>(BitsLeft + 8);
-    }
-    BitsLeft = static_cast<int16_t>(BitsLeft - CodeSize);
-    // The bits left over for the next code are divided out now: the division then runs
-    // while this code's string is put out, not in the way of the next code.
-    if (BitsLeft > 0) UnusedBits = CurrentByte / tables_.ShiftDivisors[BitsLeft];
-    return static_cast<int16_t>(accumulator & MaxCode);
+    s.end = at + length;
+    MakeSlot(tables_, s.NextFree, s.CodeSize, s.MaxCode, s.LastCode, at, length,
+             follows_chain);
+    s.LastCode = Code;
+    return EndOfCycle();
   }
 
-  int16_t NextImageByte() {
-    if (BlockPos > BlockLength) {
-      BlockLength = ReadPictureByte(pc_);
-      // The data ran out (a size byte of 0, or the end of the file) in mid-image.
-      if (BlockLength == 0) IllegalFunctionCall("LoadTitlePicture");
-      const std::string block =
-          pc_.files.ReadBytes(kPictureFileNumber, static_cast<size_t>(BlockLength));
-      std::copy(block.begin(), block.end(), BlockBuffer.begin());
-      BlockPos = 1;
-    }
-    return BlockBuffer[static_cast<size_t>(BlockPos++ - 1)];
+  // Codes come least significant bit first and span at most three bytes.
+  int ReadCode() {
+    CodeState& s = state_;
+    if (s.count < s.CodeSize) TakeBytes();
+    const int code = static_cast<int>(s.bits & static_cast<uint64_t>(s.MaxCode));
+    s.bits >>= s.CodeSize;
+    s.count -= s.CodeSize;
+    return code;
   }
 
-  // The first pixel of a string, then the ones on PixelStack, the last pushed first. A
-  // string wholly on the screen whose row does not end inside it goes out in one sweep;
-  // any other pixel by pixel.
-  void PlotString(int16_t first) {
+  // The rows that ended go to the screen, and a full history starts afresh. True when a
+  // row end has moved below the screen: the decoding ends with this cycle.
+  bool EndOfCycle() {
+    CodeState& s = state_;
+    if (s.end >= s.row_end) {
+      s.row_end = PlaceRows(s.end);
+      if (PastBottom) return true;
+    }
+    if (s.end > kHistoryLimit) {
+      s.end = StartHistoryAfresh(s.end, s.NextFree);
+      s.row_end = RowEnd();
+    }
+    return false;
+  }
+
+  // Puts out the string of a code whose copy can be trusted at `at`. A string that ends
+  // just where it is copied to (the slot being made) takes its last pixel from its own
+  // first one, which is written first.
+  static void CopyString(DecoderTables& t, int code, int next_free, uint32_t at,
+                         uint32_t length) {
+    uint8_t* const history = t.History.data();
+    history[at] = history[t.StringStart[static_cast<size_t>(next_free)]];
+    const uint8_t* from = history + t.StringStart[static_cast<size_t>(code)];
+    for (uint32_t i = 0; i < length; i += kCopyPiece) {
+      std::memmove(history + at + i, from + i, kCopyPiece);
+    }
+  }
+
+  // Enters the slot being made, the last string and the first pixel of the one just put
+  // out at `at`, and grows the code width when the table needs it.
+  static void MakeSlot(DecoderTables& t, int& NextFree, int& CodeSize, int& MaxCode,
+                       int LastCode, uint32_t at, uint32_t length, bool follows_chain) {
+    if (NextFree >= kTableSlots) return;
+    const auto slot = static_cast<size_t>(NextFree);
+    t.PrefixTable[slot] = static_cast<int16_t>(LastCode);
+    t.SuffixTable[slot] = t.History[at];
+    ++NextFree;
+    if (NextFree > MaxCode && CodeSize < kMaxCodeSize) {
+      ++CodeSize;
+      MaxCode = MaxCode * 2 + 1;
+    }
+    MakeNext(t, NextFree, at, length, follows_chain);
+  }
+
+  // The slot the next code may make: the string just put out at `at` and the next
+  // one's first pixel.
+  static void MakeNext(DecoderTables& t, int next_free, uint32_t at, uint32_t length,
+                       bool follows_chain) {
+    const auto slot = static_cast<size_t>(next_free);
+    t.StringStart[slot] = static_cast<uint16_t>(at);
+    t.StringLength[slot] =
+        follows_chain ? kFollowChain : static_cast<uint16_t>(length + 1);
+  }
+
+  // Byte by byte near the end of a sub-block, and on into the next one when a code
+  // needs a byte of it: the data is read no further than its last code.
+  void TakeBytes() {
+    CodeState& s = state_;
+    while (s.count < s.CodeSize) {
+      if (s.block_left == 0) s.block_left = ReadBlock();
+      s.bits |= uint64_t{*(tables_.BlockEnd() - s.block_left)} << s.count;
+      --s.block_left;
+      s.count += 8;
+    }
+  }
+
+  // A sub-block is kept at the end of its buffer, so that one count tells both how much
+  // of it is left and where that begins.
+  int ReadBlock() {
+    const uint8_t length = ReadPictureByte(pc_);
+    // The data ran out (a size byte of 0, or the end of the file) in mid-image.
+    if (length == 0) IllegalFunctionCall("LoadTitlePicture");
+    const std::string block = pc_.files.ReadBytes(kPictureFileNumber, length);
+    std::memcpy(tables_.BlockEnd() - length, block.data(), length);
+    return length;
+  }
+
+  // The string of a slot whose copy cannot be trusted, followed down its chain, put out
+  // at `at`; with `slot_being_made`, the string of `code` and then the first pixel of the
+  // last string. Gives its length, or 0 when the chain runs further than the table is
+  // long: only damaged data loops.
+  uint32_t PutChain(int code, bool slot_being_made, uint32_t at,
+                                      int next_free) {
     auto& stack = tables_.PixelStack;
-    const int64_t count = int64_t{StackCount} + 1;
-    const bool row_ends_inside = XEnd > X && XEnd < X + count;
-    if (row_ends_inside || static_cast<uint64_t>(X) >= VisibleColumns ||
-        X + count > kScreenWidth) {
-      PlotPixel(first);
-      while (StackCount > 0) PlotPixel(stack[--StackCount]);
-      return;
+    int count = 0;
+    if (slot_being_made) {
+      const uint16_t last_start = tables_.StringStart[static_cast<size_t>(next_free)];
+      stack[static_cast<size_t>(count++)] = tables_.History[last_start];
     }
-    int32_t at = static_cast<int32_t>(RowBase + X);
-    pc_.screen.StoreFrameByte(at++, static_cast<uint8_t>(first));
-    for (int i = StackCount; i > 0;) {
-      pc_.screen.StoreFrameByte(at++, static_cast<uint8_t>(stack[--i]));
+    int Cur = code;
+    while (Cur >= FirstFree) {
+      if (count == kTableSlots) return 0;
+      stack[static_cast<size_t>(count++)] = tables_.SuffixTable[static_cast<size_t>(Cur)];
+      Cur = tables_.PrefixTable[static_cast<size_t>(Cur)];
     }
-    StackCount = 0;
-    X += count;
-    if (X == XEnd) AdvanceRow();
+    auto& history = tables_.History;
+    uint32_t end = at;
+    history[end++] = static_cast<uint8_t>(Cur);
+    while (count > 0) history[end++] = stack[static_cast<size_t>(--count)];
+    return end - at;
   }
 
-  void PlotPixel(int16_t v) {
-    // One unsigned compare: a column left of the screen wraps round to a huge one.
-    if (static_cast<uint64_t>(X) < VisibleColumns) {
-      pc_.screen.StoreFrameByte(static_cast<int32_t>(RowBase + X), static_cast<uint8_t>(v));
+  // Puts what is not on the screen yet there, keeps the slots' chains and forgets where
+  // their strings stood, and starts the history again behind the roots. Gives the new
+  // end of the history.
+  uint32_t StartHistoryAfresh(uint32_t end, int next_free) {
+    Place(end - placed_);
+    for (int slot = FirstFree; slot < next_free; ++slot) {
+      uint16_t& length = tables_.StringLength[static_cast<size_t>(slot)];
+      if (length != kFollowChain) length = kNotInHistory;
     }
-    ++X;
-    if (X == XEnd) AdvanceRow();
+    // The slot being made keeps the first pixel of the last string, for a code that
+    // names it before it is made.
+    const auto next = static_cast<size_t>(next_free);
+    auto& history = tables_.History;
+    history[last_pixel_at_] = history[tables_.StringStart[next]];
+    tables_.StringStart[next] = static_cast<uint16_t>(last_pixel_at_);
+    if (tables_.StringLength[next] != kFollowChain) tables_.StringLength[next] = kNotInHistory;
+    placed_ = history_start_;
+    return history_start_;
+  }
+
+  // Every row that ended in the output before `end` goes to the screen, each as one
+  // span. Gives where the row now begun ends.
+  uint64_t PlaceRows(uint32_t end) {
+    uint64_t row_end = RowEnd();
+    while (end >= row_end) {
+      Place(row_end - placed_);
+      AdvanceRow();
+      row_end = RowEnd();
+    }
+    return row_end;
+  }
+
+  // The next `count` pixels of the output, on the current row from `X` on; the row does
+  // not end inside them. What lies left or right of the screen, above it or below it is
+  // dropped.
+  void Place(uint64_t count) {
+    if (VisibleColumns != 0) {
+      const int64_t from = std::max<int64_t>(X, 0);
+      const int64_t to = std::min<int64_t>(X + static_cast<int64_t>(count), kScreenWidth);
+      if (from < to) {
+        pc_.screen.StoreFrameBytes(
+            static_cast<int32_t>(RowBase + from),
+            tables_.History.data() + placed_ + static_cast<uint64_t>(from - X),
+            static_cast<int32_t>(to - from));
+      }
+    }
+    X += static_cast<int64_t>(count);
+    placed_ += count;
   }
 
   void AdvanceRow() {
@@ -216,29 +447,26 @@ class TitlePictureDecoder {
     VisibleColumns = Y >= 0 && Y < kScreenHeight ? kScreenWidth : 0;
   }
 
+  // Where in the output the current row ends; a row without a width, or with a
+  // negative one, never ends.
+  uint64_t RowEnd() const {
+    return XEnd > X ? placed_ + static_cast<uint64_t>(XEnd - X)
+                    : std::numeric_limits<uint64_t>::max();
+  }
+
   Platform& pc_;
   DecoderTables& tables_;
 
   const uint8_t MinCodeSize;
-  int16_t ClearCode = 0;
-  int16_t EndCode = 0;
-  int16_t FirstFree = 0;
-  int16_t NextFree = 0;
-  int16_t StartCodeSize = 0;
-  int16_t CodeSize = 0;
-  int16_t StartMaxCode = 0;
-  int16_t MaxCode = 0;
-  int16_t BitsLeft = 0;
-  int16_t CurrentByte = 0;
-  int32_t UnusedBits = 0;  // CurrentByte / ShiftDivisors[BitsLeft], while BitsLeft > 0
-  int16_t BlockLength = 0;
-  int16_t BlockPos = 1;
-  // Kept inside the decoder rather than as a string of its own, so that nothing else can
-  // reach the decoder's state and the compiler may keep it in registers between pixels.
-  std::array<uint8_t, 255> BlockBuffer{};
-  int16_t LastCode = 0;
-  int16_t LastPixel = 0;
-  int16_t StackCount = 0;
+  int ClearCode = 0;
+  int EndCode = 0;
+  int FirstFree = 0;
+  int StartCodeSize = 0;
+  int StartMaxCode = 0;
+  CodeState state_;
+  uint32_t last_pixel_at_ = 0;
+  uint32_t history_start_ = 0;
+  uint64_t placed_ = 0;  // the output before this is on the screen
 
   // Placement is worked out wider than the header's 16-bit fields, so a damaged size
   // can neither wrap a row end around nor push the count of a row that never ends past
@@ -249,7 +477,7 @@ class TitlePictureDecoder {
   int64_t X;
   int32_t Y;
   int32_t RowBase = 0;
-  uint64_t VisibleColumns = 0;  // 320 on a row of the screen, 0 above or below it
+  int VisibleColumns = 0;  // 320 on a row of the screen, 0 above or below it
   const int64_t XEnd;
   const int32_t YEnd;
   int Pass = 0;
@@ -260,7 +488,7 @@ class TitlePictureDecoder {
 }  // namespace
 
 void LoadTitlePicture(Platform& pc, std::string_view name) {
-  auto tables = std::make_unique<DecoderTables>();
+  auto tables = std::make_unique_for_overwrite<DecoderTables>();
   const TitlePictureHeader header = ReadTitlePictureHeader(pc, name);
   TitlePictureDecoder decoder(pc, header, *tables);
 

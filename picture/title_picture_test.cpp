@@ -343,9 +343,29 @@ INSTANTIATE_TEST_SUITE_P(
         Stream{"CodeBeyondTheTable", 8, {-1, 1, 2, 300, 3}, {1, 2}},
         // Slot 6 is made to point at itself: its string would never end.
         Stream{"CircularChain", 2, {-1, 6, 6, 6, 1}, {6, 0, 0, 6}},
+        // Slot 6 is made after a clear from the literal 7, a slot of before the clear,
+        // which is made again after slot 6: the string of 6 changes with it.
+        Stream{"SlotMadeFromALiteralAfterAClear", 2, {-1, 1, 2, 3, -1, 7, 1, 6, 6, 5},
+               {1, 2, 3, 7, 1, 2, 3, 1, 1, 2, 1}},
         // The largest code size the tables hold: 12-bit codes from the start.
         Stream{"MinCodeSizeEleven", 11, {-1, 7, 9, 2050, 2049}, {7, 9, 7, 9}}),
     [](const ::testing::TestParamInfo<Stream>& info) { return info.param.what; });
+
+// Long runs on wide rows: the strings grow long and no clear code comes for hundreds of
+// thousands of pixels.
+TEST_F(TitlePictureTest, WideRowsOfLongRunsShowWhatGiflibReads) {
+  for (const bool interlaced : {false, true}) {
+    GifImage image{-150, 3, 4000, 90, interlaced, {}};
+    image.pixels.resize(4000 * 90);
+    for (size_t k = 0; k < image.pixels.size(); ++k) {
+      image.pixels[k] = static_cast<uint8_t>((k % 4000 / 900 + k / 4000 / 30) % 4);
+    }
+    const std::string bytes = EncodeGif(OneImage(4, image));
+    Show(bytes);
+    EXPECT_TRUE(Screen() == PlaceImage(DecodeWithGiflib(bytes), kBackground % 4))
+        << (interlaced ? "interlaced" : "in order");
+  }
+}
 
 TEST_F(TitlePictureTest, ACodeSizeTheTablesCannotHoldShowsOnlyTheBackground) {
   for (int min_code_size : {12, 255}) {

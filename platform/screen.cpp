@@ -28,6 +28,11 @@ __extension__ typedef __int128 Wide;
 
 uint8_t LowByte(float c) { return static_cast<uint8_t>(RoundHalfEven(c)); }
 
+// An image never lies inside the frame it is drawn on, so the two spans do not overlap.
+void XorSpan(uint8_t* __restrict into, const uint8_t* __restrict from, int count) {
+  for (int i = 0; i < count; ++i) into[i] ^= from[i];
+}
+
 uint8_t& Component(Rgb6& colour, int component) {
   return component == 0 ? colour.r : component == 1 ? colour.g : colour.b;
 }
@@ -147,6 +152,15 @@ void Screen::SetPixel(float x, float y, float c) {
   ++generation_;
 }
 
+void Screen::StoreFrameBytes(int32_t offset, const uint8_t* bytes, int32_t count) {
+  const int64_t from = std::max<int64_t>(offset, 0);
+  const int64_t to = std::min<int64_t>(int64_t{offset} + count, kScreenWidth * kScreenHeight);
+  if (from >= to) return;
+  std::memcpy(&frame_[static_cast<size_t>(from)], bytes + (from - offset),
+              static_cast<size_t>(to - from));
+  ++generation_;
+}
+
 int Screen::ReadPixel(float x, float y) const {
   RequireGraphics("ReadPixel");
   const int xi = RoundHalfEven(x), yi = RoundHalfEven(y);
@@ -237,9 +251,12 @@ void Screen::DrawImageXor(float x, float y, const ScreenImage& image) {
       top > kScreenHeight - height) {
     IllegalFunctionCall("DrawImageXor");
   }
-  for (int j = 0; j < height; ++j) {
-    uint8_t* row = &frame_[(top + j) * kScreenWidth + left];
-    for (int i = 0; i < width; ++i) row[i] ^= image.Pixel(i, j);
+  // The header is read once above, and every row is one span: a sprite is drawn twice in
+  // every frame, so its bytes go over the screen as fast as the loop can take them.
+  const uint8_t* source = image.bytes.data() + 4;
+  uint8_t* row = &frame_[top * kScreenWidth + left];
+  for (int j = 0; j < height; ++j, row += kScreenWidth, source += width) {
+    XorSpan(row, source, width);
   }
   ++generation_;
 }

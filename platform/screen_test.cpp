@@ -253,6 +253,26 @@ TEST_F(GraphicsScreen, PixelsKeepTheLowEightBitsAndIgnoreTheOffScreen) {
   EXPECT_EQ(PixelAt(screen.FrameBuffer(), 0, 0), 0);
 }
 
+TEST_F(GraphicsScreen, ARowOfBytesLandsWholeAndOnlyInsideTheFrame) {
+  const uint8_t row[] = {1, 2, 3, 4, 5, 6};
+  screen.StoreFrameBytes(320 * 7 + 318, row, 6);  // runs on into the next row
+  EXPECT_EQ(screen.ReadPixel(318, 7), 1);
+  EXPECT_EQ(screen.ReadPixel(319, 7), 2);
+  EXPECT_EQ(screen.ReadPixel(3, 8), 6);
+  screen.StoreFrameBytes(63997, row, 6);
+  EXPECT_EQ(screen.ReadPixel(317, 199), 1);
+  EXPECT_EQ(screen.ReadPixel(319, 199), 3);
+  screen.StoreFrameBytes(-2, row, 6);
+  EXPECT_EQ(screen.ReadPixel(0, 0), 3);
+  EXPECT_EQ(screen.ReadPixel(3, 0), 6);
+  const auto before = screen.FrameBuffer();
+  const uint64_t generation = screen.Generation();
+  screen.StoreFrameBytes(64000, row, 6);
+  screen.StoreFrameBytes(-6, row, 6);
+  EXPECT_EQ(screen.FrameBuffer(), before);
+  EXPECT_EQ(screen.Generation(), generation);
+}
+
 TEST_F(GraphicsScreen, LinesIncludeBothEndsAndStayOnTheScreen) {
   screen.DrawLine(250, 132, 250, 1, 15);
   for (int y = 1; y <= 132; ++y) ASSERT_EQ(screen.ReadPixel(250, y), 15) << y;
@@ -347,6 +367,56 @@ TEST_F(GraphicsScreen, DrawingAnImageTwiceRestoresTheScreenExactly) {
   ExpectIllegal([&] { screen.DrawImageXor(0, 0, ScreenImage{}); }, "DrawImageXor");
   ExpectIllegal([&] { screen.DrawImageXor(0, 0, ScreenImage{{8, 0, 2, 0, 1}}); },
                 "DrawImageXor");
+}
+
+// Images of every shape at the screen's edges and corners, against the plain rule pixel
+// by pixel; one step further out is refused and leaves the screen as it was.
+TEST_F(GraphicsScreen, ImagesAtTheEdgesChangeExactlyTheirOwnPixels) {
+  uint32_t noise = 5;
+  auto next = [&] {
+    noise = noise * 1103515245u + 12345u;
+    return static_cast<uint8_t>(noise >> 16);
+  };
+  auto image_of = [&](int width, int height) {
+    ScreenImage image;
+    const int bits = 8 * width;
+    image.bytes = {static_cast<uint8_t>(bits & 0xFF), static_cast<uint8_t>(bits >> 8),
+                   static_cast<uint8_t>(height & 0xFF), static_cast<uint8_t>(height >> 8)};
+    for (int k = 0; k < width * height; ++k) image.bytes.push_back(next());
+    return image;
+  };
+  const struct {
+    float x, y;
+    int width, height;
+    bool fits;
+  } cases[] = {
+      {0, 0, 7, 3, true},         {313, 197, 7, 3, true},     {0, 197, 7, 3, true},
+      {313, 0, 7, 3, true},       {312.5f, 196.5f, 7, 3, true}, {0, 0, 320, 200, true},
+      {0, 0, 1, 1, true},         {319, 199, 1, 1, true},     {0, 100, 320, 1, true},
+      {150, 0, 1, 200, true},     {33, 17, 32, 12, true},     {313.5f, 0, 7, 3, false},
+      {314, 0, 7, 3, false},      {0, 198, 7, 3, false},      {-0.6f, 0, 7, 3, false},
+      {0, -1, 7, 3, false},       {1, 0, 320, 200, false},    {0, 1, 320, 200, false},
+  };
+  for (const auto& c : cases) {
+    for (int y = 0; y < kScreenHeight; ++y) {
+      for (int x = 0; x < kScreenWidth; ++x) screen.SetPixel(x, y, next());
+    }
+    const ScreenImage image = image_of(c.width, c.height);
+    auto expected = screen.FrameBuffer();
+    if (c.fits) {
+      const int left = RoundHalfEven(c.x), top = RoundHalfEven(c.y);
+      for (int j = 0; j < c.height; ++j) {
+        for (int i = 0; i < c.width; ++i) {
+          expected[(top + j) * kScreenWidth + left + i] ^= image.Pixel(i, j);
+        }
+      }
+      screen.DrawImageXor(c.x, c.y, image);
+    } else {
+      ExpectIllegal([&] { screen.DrawImageXor(c.x, c.y, image); }, "DrawImageXor");
+    }
+    EXPECT_EQ(screen.FrameBuffer(), expected)
+        << c.width << "x" << c.height << " at " << c.x << ", " << c.y;
+  }
 }
 
 TEST(PrintTextTest, TextThatDoesNotFitStartsOnTheNextLine) {
@@ -476,6 +546,7 @@ TEST_F(GraphicsScreen, EveryVisibleChangeMovesTheGeneration) {
   const std::function<void()> changes[] = {
       [&] { screen.SetPixel(1, 1, 1); },
       [&] { screen.StoreFrameByte(5, 5); },
+      [&] { screen.StoreFrameBytes(5, &image.bytes[4], 2); },
       [&] { screen.DrawLine(0, 0, 9, 9, 2); },
       [&] { screen.FillBox(0, 0, 9, 9, 3); },
       [&] { screen.DrawImageXor(4, 4, image); },

@@ -1,0 +1,267 @@
+// qm_decoder_compare: the title picture decoder against giflib's DGifSlurp, stb_image
+// and a plain LZW decoder of our own (the floor), on the same pictures in one run. The
+// decoders take turns, batch by batch, so that a machine busy with other work slows
+// them alike; the ratios are taken within each round and their median is printed.
+#include <gif_lib.h>
+#include <stb_image.h>
+#include <time.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bench/lzw_floor.h"
+#include "tests/support/picture_test_files.h"
+#include "picture/title_picture.h"
+#include "platform/headless/headless_host.h"
+#include "platform/platform.h"
+#include "tests/support/temp_dir.h"
+
+namespace qm {
+namespace {
+
+using picture_test::GifFile;
+using picture_test::GifImage;
+using picture_test::Rgb8;
+
+constexpr int kRounds = 21;
+// Each decoder decodes a picture this long in one batch, in thread CPU time.
+constexpr double kBatchSeconds = 0.004;
+
+struct Picture {
+  std::string name;
+  std::string bytes;
+};
+
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+std::string Encode(int colours, GifImage image) {
+  GifFile file;
+  for (int i = 0; i < colours; ++i) {
+    file.colours.push_back(Rgb8{static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i),
+                                static_cast<uint8_t>(i * 37)});
+  }
+  file.images.push_back(std::move(image));
+  return picture_test::EncodeGif(file);
+}
+
+GifImage FullScreen(bool interlaced, const std::function<uint8_t(int x, int y)>& pixel) {
+  GifImage image{0, 0, kScreenWidth, kScreenHeight, interlaced, {}};
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) image.pixels.push_back(pixel(x, y));
+  }
+  return image;
+}
+
+std::vector<Picture> BenchPictures() {
+  uint32_t noise = 12345;
+  const auto next = [&] {
+    noise = noise * 1103515245u + 12345u;
+    return static_cast<uint8_t>(noise >> 16);
+  };
+  std::vector<Picture> pictures;
+  pictures.push_back({"flat", Encode(256, FullScreen(false, [](int, int) { return 42; }))});
+  pictures.push_back({"gradient", Encode(256, FullScreen(false, [](int x, int y) {
+                        return static_cast<uint8_t>((x * 2 + y) * 255 / 838);
+                      }))});
+  pictures.push_back({"noise", Encode(256, FullScreen(false, [&](int, int) { return next(); }))});
+  // Bands and blocks with a speckle, as a drawn picture has, stored in four passes.
+  pictures.push_back({"interlaced", Encode(64, FullScreen(true, [&](int x, int y) {
+                        const uint8_t speckle = next();
+                        return static_cast<uint8_t>(speckle < 20 ? speckle % 64
+                                                                 : (x / 9 + (y / 6) * 5) % 64);
+                      }))});
+  pictures.push_back({"title", ReadWholeFile(std::string(QM_SOURCE_DIR) + "/assets/Bricks.efx")});
+  return pictures;
+}
+
+// The game's decoder reads its file from the working directory, as the game does; the
+// others read the same bytes from memory.
+class Ours {
+ public:
+  explicit Ours(const std::vector<Picture>& pictures) : host_(Options()), pc_(host_) {
+    for (const Picture& picture : pictures) {
+      WriteWholeFile(directory_.File(picture.name + ".efx"), picture.bytes);
+    }
+  }
+  void Decode(const Picture& picture) { LoadTitlePicture(pc_, picture.name + ".efx"); }
+  const Screen& Shown() const { return pc_.screen; }
+
+ private:
+  HeadlessOptions Options() const {
+    HeadlessOptions options;
+    options.directory = directory_.Path();
+    return options;
+  }
+  TempDir directory_{"qm-decoder-compare"};
+  HeadlessHost host_;
+  Platform pc_;
+};
+
+// What is timed of giflib: its whole read of the file, the raster left in its own memory.
+void GiflibSlurp(const Picture& picture) {
+  picture_test::GiflibReader reader{&picture.bytes};
+  int error = 0;
+  GifFileType* gif = DGifOpen(&reader, picture_test::GiflibRead, &error);
+  if (gif == nullptr) return;
+  DGifSlurp(gif);
+  DGifCloseFile(gif, &error);
+}
+
+// stb_image gives red, green, blue and alpha for each pixel.
+std::vector<uint8_t> Stb(const Picture& picture) {
+  int width = 0, height = 0, channels = 0;
+  stbi_uc* rgba = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(picture.bytes.data()),
+                                        static_cast<int>(picture.bytes.size()), &width,
+                                        &height, &channels, 4);
+  std::vector<uint8_t> pixels;
+  if (rgba != nullptr) {
+    pixels.assign(rgba, rgba + 4 * static_cast<size_t>(width) * static_cast<size_t>(height));
+    stbi_image_free(rgba);
+  }
+  return pixels;
+}
+
+// Before anything is timed: all four read the same pixels from every picture.
+bool SamePixels(const Picture& picture, Ours& ours, LzwFloor& floor) {
+  const std::vector<uint8_t> raster = picture_test::DecodeWithGiflib(picture.bytes).pixels;
+  if (raster.size() != size_t{kScreenWidth} * kScreenHeight) return false;
+  ours.Decode(picture);
+  if (!std::equal(raster.begin(), raster.end(), ours.Shown().FrameBuffer().begin())) {
+    return false;
+  }
+  const std::vector<uint8_t> rgba = Stb(picture);
+  const Palette& palette = ours.Shown().CurrentPalette();
+  if (rgba.size() != 4 * raster.size()) return false;
+  for (size_t i = 0; i < raster.size(); ++i) {
+    const Rgb6 colour = palette[raster[i]];
+    if (rgba[4 * i] / 4 != colour.r || rgba[4 * i + 1] / 4 != colour.g ||
+        rgba[4 * i + 2] / 4 != colour.b) {
+      return false;
+    }
+  }
+  if (!DecodeLzwFloor(picture.bytes, floor)) return false;
+  // The floor leaves the rows in the order of the data.
+  const bool interlaced = picture.name == "interlaced";
+  const std::vector<int> rows = picture_test::StreamRowOrder(kScreenHeight, interlaced);
+  for (size_t k = 0; k < rows.size(); ++k) {
+    if (!std::equal(floor.pixels.begin() + static_cast<ptrdiff_t>(k * kScreenWidth),
+                    floor.pixels.begin() + static_cast<ptrdiff_t>((k + 1) * kScreenWidth),
+                    raster.begin() + static_cast<ptrdiff_t>(rows[k]) * kScreenWidth)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+enum Decoder { kOurs, kGiflib, kStb, kFloor, kDecoders };
+constexpr std::array<const char*, kDecoders> kDecoderNames = {"ours", "giflib", "stb_image",
+                                                              "floor"};
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+}  // namespace
+}  // namespace qm
+
+int main() {
+  using namespace qm;
+  const std::vector<Picture> pictures = BenchPictures();
+  Ours ours(pictures);
+  LzwFloor floor;
+  for (const Picture& picture : pictures) {
+    if (!SamePixels(picture, ours, floor)) {
+      std::printf("FAIL: the decoders read \"%s\" differently\n", picture.name.c_str());
+      return 1;
+    }
+  }
+  const std::array<std::function<void(const Picture&)>, kDecoders> decode = {
+      [&](const Picture& p) { ours.Decode(p); },
+      [](const Picture& p) { GiflibSlurp(p); },
+      [](const Picture& p) { Stb(p); },
+      [&](const Picture& p) { DecodeLzwFloor(p.bytes, floor); },
+  };
+
+  // How many decodes make a batch, from one warm-up pass of each.
+  std::vector<std::array<int, kDecoders>> batch(pictures.size());
+  for (size_t p = 0; p < pictures.size(); ++p) {
+    for (int d = 0; d < kDecoders; ++d) {
+      int n = 1;
+      for (;;) {
+        const double start = ThreadSeconds();
+        for (int i = 0; i < n; ++i) decode[d](pictures[p]);
+        const double took = ThreadSeconds() - start;
+        if (took >= kBatchSeconds / 4 || n >= 1 << 20) {
+          batch[p][d] = std::max(1, static_cast<int>(n * kBatchSeconds / std::max(took, 1e-9)));
+          break;
+        }
+        n *= 2;
+      }
+    }
+  }
+
+  // seconds[p][d][round] for one decode.
+  std::vector<std::array<std::vector<double>, kDecoders>> seconds(pictures.size());
+  for (int round = 0; round < kRounds; ++round) {
+    for (size_t p = 0; p < pictures.size(); ++p) {
+      for (int k = 0; k < kDecoders; ++k) {
+        // Each round starts with another decoder, so none always runs first.
+        const int d = (k + round) % kDecoders;
+        const int n = batch[p][d];
+        const double start = ThreadSeconds();
+        for (int i = 0; i < n; ++i) decode[d](pictures[p]);
+        seconds[p][d].push_back((ThreadSeconds() - start) / n);
+      }
+    }
+  }
+
+  std::printf("Decoding each picture into 320x200 pixels, thread CPU time, median of %d "
+              "interleaved rounds\n",
+              kRounds);
+  std::printf("%-11s", "picture");
+  for (const char* name : kDecoderNames) std::printf(" %11s", (std::string(name) + " us").c_str());
+  std::printf(" %12s %12s %12s\n", "ours/giflib", "ours/stb", "ours/floor");
+  double worst_giflib = 0, worst_floor = 0, title_giflib = 0;
+  std::string worst_giflib_name, worst_floor_name;
+  for (size_t p = 0; p < pictures.size(); ++p) {
+    std::printf("%-11s", pictures[p].name.c_str());
+    for (int d = 0; d < kDecoders; ++d) std::printf(" %11.1f", 1e6 * Median(seconds[p][d]));
+    std::array<double, kDecoders> ratio{};
+    for (int d = kGiflib; d < kDecoders; ++d) {
+      std::vector<double> by_round;
+      for (int r = 0; r < kRounds; ++r) by_round.push_back(seconds[p][kOurs][r] / seconds[p][d][r]);
+      ratio[d] = Median(by_round);
+    }
+    std::printf(" %12.2f %12.2f %12.2f\n", ratio[kGiflib], ratio[kStb], ratio[kFloor]);
+    if (ratio[kGiflib] > worst_giflib) {
+      worst_giflib = ratio[kGiflib];
+      worst_giflib_name = pictures[p].name;
+    }
+    if (ratio[kFloor] > worst_floor) {
+      worst_floor = ratio[kFloor];
+      worst_floor_name = pictures[p].name;
+    }
+    if (pictures[p].name == "title") title_giflib = ratio[kGiflib];
+  }
+  const auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
+  std::printf("goal: the title in at most 0.50 of giflib's time: %.2f, %s\n", title_giflib,
+              verdict(title_giflib <= 0.5));
+  std::printf("goal: every picture in at most 0.80 of giflib's time: worst %.2f (%s), %s\n",
+              worst_giflib, worst_giflib_name.c_str(), verdict(worst_giflib <= 0.8));
+  std::printf("goal: every picture within 2.5 times the floor: worst %.2f (%s), %s\n",
+              worst_floor, worst_floor_name.c_str(), verdict(worst_floor <= 2.5));
+  return 0;
+}
