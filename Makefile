@@ -60,6 +60,7 @@ bench:
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQM_BENCH=ON
 	cmake --build build-bench -j $(JOBS)
 	build-bench/qm_bench
+	build-bench/qm_decoder_compare
 	bench/cpu_footprint.sh build-bench/quillenmarsh
 	$(call build_web,build-bench/web)
 	node bench/web/page_bench.mjs --web build-bench/web

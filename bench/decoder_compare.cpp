@@ -4,7 +4,6 @@
 // them alike; the ratios are taken within each round and their median is printed.
 #include <gif_lib.h>
 #include <stb_image.h>
-#include <time.h>
 
 #include <algorithm>
 #include <array>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "bench/lzw_floor.h"
+#include "bench/thread_cpu_time.h"
 #include "tests/support/picture_test_files.h"
 #include "picture/title_picture.h"
 #include "platform/headless/headless_host.h"
@@ -37,13 +37,10 @@ constexpr double kBatchSeconds = 0.004;
 struct Picture {
   std::string name;
   std::string bytes;
+  // The goals are for the pictures of the corpus; the one-pixel picture only shows what
+  // any picture costs besides its decoding.
+  bool in_corpus = true;
 };
-
-double ThreadSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
-}
 
 std::string Encode(int colours, GifImage image) {
   GifFile file;
@@ -51,6 +48,9 @@ std::string Encode(int colours, GifImage image) {
     file.colours.push_back(Rgb8{static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i),
                                 static_cast<uint8_t>(i * 37)});
   }
+  // stb_image gives the whole logical screen, so it is the image's size.
+  file.screen_width = image.width;
+  file.screen_height = image.height;
   file.images.push_back(std::move(image));
   return picture_test::EncodeGif(file);
 }
@@ -82,6 +82,7 @@ std::vector<Picture> BenchPictures() {
                                                                  : (x / 9 + (y / 6) * 5) % 64);
                       }))});
   pictures.push_back({"title", ReadWholeFile(std::string(QM_SOURCE_DIR) + "/assets/Bricks.efx")});
+  pictures.push_back({"1x1", Encode(256, GifImage{0, 0, 1, 1, false, {7}}), false});
   return pictures;
 }
 
@@ -134,11 +135,15 @@ std::vector<uint8_t> Stb(const Picture& picture) {
 
 // Before anything is timed: all four read the same pixels from every picture.
 bool SamePixels(const Picture& picture, Ours& ours, LzwFloor& floor) {
-  const std::vector<uint8_t> raster = picture_test::DecodeWithGiflib(picture.bytes).pixels;
-  if (raster.size() != size_t{kScreenWidth} * kScreenHeight) return false;
+  const GifImage image = picture_test::DecodeWithGiflib(picture.bytes);
+  const std::vector<uint8_t>& raster = image.pixels;
   ours.Decode(picture);
-  if (!std::equal(raster.begin(), raster.end(), ours.Shown().FrameBuffer().begin())) {
-    return false;
+  const auto& shown = ours.Shown().FrameBuffer();
+  for (int y = 0; y < image.height; ++y) {
+    if (!std::equal(raster.begin() + y * image.width, raster.begin() + (y + 1) * image.width,
+                    shown.begin() + y * kScreenWidth)) {
+      return false;
+    }
   }
   const std::vector<uint8_t> rgba = Stb(picture);
   const Palette& palette = ours.Shown().CurrentPalette();
@@ -152,14 +157,11 @@ bool SamePixels(const Picture& picture, Ours& ours, LzwFloor& floor) {
   }
   if (!DecodeLzwFloor(picture.bytes, floor)) return false;
   // The floor leaves the rows in the order of the data.
-  const bool interlaced = picture.name == "interlaced";
-  const std::vector<int> rows = picture_test::StreamRowOrder(kScreenHeight, interlaced);
+  const std::vector<int> rows = picture_test::StreamRowOrder(image.height, image.interlaced);
+  const auto width = static_cast<ptrdiff_t>(image.width);
   for (size_t k = 0; k < rows.size(); ++k) {
-    if (!std::equal(floor.pixels.begin() + static_cast<ptrdiff_t>(k * kScreenWidth),
-                    floor.pixels.begin() + static_cast<ptrdiff_t>((k + 1) * kScreenWidth),
-                    raster.begin() + static_cast<ptrdiff_t>(rows[k]) * kScreenWidth)) {
-      return false;
-    }
+    const auto row = floor.pixels.begin() + static_cast<ptrdiff_t>(k) * width;
+    if (!std::equal(row, row + width, raster.begin() + rows[k] * width)) return false;
   }
   return true;
 }
@@ -201,9 +203,9 @@ int main() {
     for (int d = 0; d < kDecoders; ++d) {
       int n = 1;
       for (;;) {
-        const double start = ThreadSeconds();
+        const double start = ThreadCpuSeconds();
         for (int i = 0; i < n; ++i) decode[d](pictures[p]);
-        const double took = ThreadSeconds() - start;
+        const double took = ThreadCpuSeconds() - start;
         if (took >= kBatchSeconds / 4 || n >= 1 << 20) {
           batch[p][d] = std::max(1, static_cast<int>(n * kBatchSeconds / std::max(took, 1e-9)));
           break;
@@ -221,9 +223,9 @@ int main() {
         // Each round starts with another decoder, so none always runs first.
         const int d = (k + round) % kDecoders;
         const int n = batch[p][d];
-        const double start = ThreadSeconds();
+        const double start = ThreadCpuSeconds();
         for (int i = 0; i < n; ++i) decode[d](pictures[p]);
-        seconds[p][d].push_back((ThreadSeconds() - start) / n);
+        seconds[p][d].push_back((ThreadCpuSeconds() - start) / n);
       }
     }
   }
@@ -246,6 +248,11 @@ int main() {
       ratio[d] = Median(by_round);
     }
     std::printf(" %12.2f %12.2f %12.2f\n", ratio[kGiflib], ratio[kStb], ratio[kFloor]);
+    if (!pictures[p].in_corpus) {
+      std::printf("(1x1: one pixel with 256 colours, what any picture costs besides its "
+                  "decoding: the file, the palette, the background)\n");
+      continue;
+    }
     if (ratio[kGiflib] > worst_giflib) {
       worst_giflib = ratio[kGiflib];
       worst_giflib_name = pictures[p].name;
@@ -256,6 +263,21 @@ int main() {
     }
     if (pictures[p].name == "title") title_giflib = ratio[kGiflib];
   }
+  // Our decoding alone, the one-pixel picture's cost taken out, against the floor.
+  const size_t one_pixel = pictures.size() - 1;
+  double worst_decoding = 0;
+  std::string worst_decoding_name;
+  for (size_t p = 0; p < one_pixel; ++p) {
+    std::vector<double> by_round;
+    for (int r = 0; r < kRounds; ++r) {
+      by_round.push_back((seconds[p][kOurs][r] - seconds[one_pixel][kOurs][r]) /
+                         seconds[p][kFloor][r]);
+    }
+    if (Median(by_round) > worst_decoding) {
+      worst_decoding = Median(by_round);
+      worst_decoding_name = pictures[p].name;
+    }
+  }
   const auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
   std::printf("goal: the title in at most 0.50 of giflib's time: %.2f, %s\n", title_giflib,
               verdict(title_giflib <= 0.5));
@@ -263,5 +285,7 @@ int main() {
               worst_giflib, worst_giflib_name.c_str(), verdict(worst_giflib <= 0.8));
   std::printf("goal: every picture within 2.5 times the floor: worst %.2f (%s), %s\n",
               worst_floor, worst_floor_name.c_str(), verdict(worst_floor <= 2.5));
+  std::printf("      the decoding alone (ours less the 1x1 picture): worst %.2f (%s)\n",
+              worst_decoding, worst_decoding_name.c_str());
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/menus.h"
+#include "bench/thread_cpu_time.h"
 #include "game/frame_loop.h"
 #include "game/sprites.h"
 #include "platform/headless/headless_host.h"
@@ -32,18 +33,28 @@ void BM_Frame(benchmark::State& state) {
   qm::GameSprites sprites = qm::SetUpGame(pc, session, game);
 
   int64_t games = 1;
+  // The CPU and virtual time of the frames, without those of the set-ups between games.
+  double cpu_seconds = 0, virtual_seconds = 0;
+  double cpu_from = qm::ThreadCpuSeconds(), virtual_from = host.Now();
   for (auto _ : state) {
     if (!qm::RunFrame(pc, session, game, sprites)) {
       // A new game as "y" and the menus would start it, left out of the figure.
       state.PauseTiming();
+      cpu_seconds += qm::ThreadCpuSeconds() - cpu_from;
+      virtual_seconds += host.Now() - virtual_from;
       session.Sprites.Rewind();
       game = qm::GameState{};
       game.Settings = settings;
       sprites = qm::SetUpGame(pc, session, game);
       ++games;
+      cpu_from = qm::ThreadCpuSeconds();
+      virtual_from = host.Now();
       state.ResumeTiming();
     }
   }
+  cpu_seconds += qm::ThreadCpuSeconds() - cpu_from;
+  virtual_seconds += host.Now() - virtual_from;
+  state.counters["cpu_ms_per_virtual_s"] = 1000 * cpu_seconds / virtual_seconds;
   state.counters["frames_a_game"] =
       static_cast<double>(state.iterations()) / static_cast<double>(games);
 }

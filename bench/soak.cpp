@@ -15,6 +15,7 @@
 #include "bench/process_memory.h"
 #include "bench/soak_checks.h"
 #include "bench/soak_player.h"
+#include "bench/thread_cpu_time.h"
 #include "tests/support/temp_dir.h"
 #include "platform/headless/headless_run.h"
 
@@ -44,12 +45,14 @@ double MiB(size_t kib) { return static_cast<double>(kib) / 1024.0; }
 struct Clocked {
   HeadlessResult result;
   double seconds = 0;
+  double cpu_seconds = 0;
   std::string failure;  // what stopped the run when it did not end by itself
 };
 
 Clocked TimedRun(SoakPlayer& player) {
   Clocked run;
   const auto start = std::chrono::steady_clock::now();
+  const double cpu_start = ThreadCpuSeconds();
   try {
     run.result = RunHeadless(player);
     if (!run.result.ended) run.failure = "stopped at the end of virtual time";
@@ -57,6 +60,7 @@ Clocked TimedRun(SoakPlayer& player) {
     run.failure = error.what();
   }
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.cpu_seconds = ThreadCpuSeconds() - cpu_start;
   return run;
 }
 
@@ -92,6 +96,8 @@ bool HeldGame(double hours) {
               run.result.time, player.GameStartTime());
   std::printf("real time: %.1f s for %.0f h of virtual time, %llu tones scheduled\n", run.seconds,
               hours, static_cast<unsigned long long>(player.TonesScheduled()));
+  std::printf("CPU time: %.1f s, %.3f ms a virtual second\n", run.cpu_seconds,
+              run.result.time > 0 ? 1000 * run.cpu_seconds / run.result.time : 0.0);
   std::printf("%-6s %12s %12s %14s %10s %s\n", "hour", "RSS MiB", "peak MiB", "heap bytes",
               "frames/h", "ball at row 120");
   uint64_t tones_before = 0;
