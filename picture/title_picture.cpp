@@ -488,7 +488,8 @@ class TitlePictureDecoder {
 }  // namespace
 
 void LoadTitlePicture(Platform& pc, std::string_view name) {
-  auto tables = std::make_unique_for_overwrite<DecoderTables>();
+  // Not zeroed: the constructor below sets what is read before it is written.
+  const std::unique_ptr<DecoderTables> tables(new DecoderTables);
   const TitlePictureHeader header = ReadTitlePictureHeader(pc, name);
   TitlePictureDecoder decoder(pc, header, *tables);
 
