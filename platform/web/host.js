@@ -139,6 +139,10 @@ Module.qm = (function () {
   let offset = null;       // audio clock minus host clock
   let muted = false;
   let quietTimer = 0;
+  // Whether the context should run. Its state changes only when a resume() or suspend()
+  // completes, which may be long after it was asked for; asked again by the state, a
+  // suspend could be skipped while a resume is on its way and the context run forever.
+  let audioWanted = false;
   let tones = [];          // {start, end, frequency, oscillator}, host seconds
   function startAudio() {
     if (audio || typeof AudioContext === 'undefined') return;
@@ -147,10 +151,14 @@ Module.qm = (function () {
     gain.gain.value = kLevel;
     gain.connect(audio.destination);
     audio.suspend();
+    audioWanted = false;
     sound();
   }
   function play(t, now) {
-    if (audio.state !== 'running') audio.resume();
+    if (!audioWanted) {
+      audioWanted = true;
+      audio.resume();
+    }
     const want = audio.currentTime + kLead - now;
     if (offset === null || Math.abs(want - offset) > kResync) offset = want;
     const from = Math.max(t.start, now) + offset;
@@ -170,7 +178,10 @@ Module.qm = (function () {
     if (!audio) return;
     const left = soundingUntil() + kQuiet - hostNow();
     if (left <= 0 || muted || pausedAt !== null) {
-      if (audio.state === 'running') audio.suspend();
+      if (audioWanted) {
+        audioWanted = false;
+        audio.suspend();
+      }
       offset = null;
       return;
     }
