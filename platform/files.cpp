@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <csignal>
 #include <span>
 #include <string>
+#include <thread>
 
 #include "platform/errors.h"
 #include "platform/host.h"
@@ -275,6 +277,47 @@ void FileTable::CloseFile(int number) {
 void FileTable::CloseAllFiles() {
   for (const auto& [number, file] : open_) ::close(file.fd);
   open_.clear();
+}
+
+namespace {
+
+// The whole file, as a lock of the open file itself (not of the process), so that two
+// tables in one process, as in the tests, take turns as two programs do.
+int SetLock(int fd, short type) {
+  struct flock whole {};
+  whole.l_type = type;
+  whole.l_whence = SEEK_SET;
+  whole.l_start = 0;
+  whole.l_len = 0;
+#ifdef F_OFD_SETLK
+  return ::fcntl(fd, F_OFD_SETLK, &whole);
+#else
+  return ::fcntl(fd, F_SETLK, &whole);
+#endif
+}
+
+}  // namespace
+
+bool FileTable::LockFile(int number) {
+  const OpenFile& file = Get(number, "LockFile");
+  // A file open for reading only can still wait for a writer to finish.
+  const short type = file.writable ? F_WRLCK : F_RDLCK;
+  // Another game holds the lock only while it reads, writes and syncs 25 bytes; one that
+  // holds it far longer has stopped, and the record is not worth a game that hangs.
+  const auto give_up = std::chrono::steady_clock::now() +
+                       std::chrono::duration<double>(kLockPatience);
+  for (;;) {
+    if (SetLock(file.fd, type) == 0) return true;
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EACCES) return false;
+    if (std::chrono::steady_clock::now() >= give_up) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+void FileTable::UnlockFile(int number) noexcept {
+  const auto it = open_.find(number);
+  if (it != open_.end()) SetLock(it->second.fd, F_UNLCK);
 }
 
 FileTable::OpenFile& FileTable::Get(int number, const char* place) {

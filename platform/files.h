@@ -37,6 +37,13 @@ class FileTable {
   std::string ReadBytes(int number, size_t count);
   void CloseFile(int number);
   void CloseAllFiles();
+  // An advisory lock on the whole file, so that two games in one folder take turns at
+  // it; held until UnlockFile or the close. A lock held elsewhere is waited for, up to
+  // kLockPatience of real time. False when none could be had (a file system without
+  // locks, a holder that does not let go): the caller goes on without one.
+  bool LockFile(int number);
+  void UnlockFile(int number) noexcept;
+  static constexpr double kLockPatience = 2.0;  // seconds
   bool IsOpen(int number) const { return open_.count(number) != 0; }
 
  private:
@@ -58,6 +65,24 @@ class FileTable {
 
   Host& host_;
   std::map<int, OpenFile> open_;
+};
+
+// LockFile for a scope.
+class FileLock {
+ public:
+  FileLock(FileTable& files, int number)
+      : files_(files), number_(number), held_(files.LockFile(number)) {}
+  ~FileLock() {
+    if (held_) files_.UnlockFile(number_);
+  }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  bool Held() const { return held_; }
+
+ private:
+  FileTable& files_;
+  int number_;
+  bool held_;
 };
 
 }  // namespace qm

@@ -57,7 +57,7 @@ std::string NumberToText(float x) {
   return text + (first_power < 0 ? "E-" : "E+") + exponent;
 }
 
-float TextToNumber(std::string_view text) {
+float TextToNumberOrInfinity(std::string_view text) {
   size_t at = 0;
   while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n')) ++at;
 
@@ -91,7 +91,11 @@ float TextToNumber(std::string_view text) {
     if (exponent_digit) number += exponent;
   }
 
-  const float value = std::strtof(number.c_str(), nullptr);
+  return std::strtof(number.c_str(), nullptr);
+}
+
+float TextToNumber(std::string_view text) {
+  const float value = TextToNumberOrInfinity(text);
   if (std::isinf(value)) Fail("Overflow", "TextToNumber");
   return value;
 }

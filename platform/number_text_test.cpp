@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "platform/errors.h"
@@ -81,15 +82,29 @@ TEST(NumberTextTest, EveryScoreTextReadsBackAsTheScore) {
 }
 
 TEST(NumberTextTest, NumbersTooLargeForASingleOverflow) {
-  for (const char* text : {"1E39", "-4e38", "1D99"}) {
+  struct Case {
+    const char* text;
+    float infinity;  // what the reading without the error gives
+  };
+  const float inf = std::numeric_limits<float>::infinity();
+  for (const Case c : {Case{"1E39", inf}, Case{" 1E+39    ", inf}, Case{"-4e38", -inf},
+                       Case{"1D99", inf}, Case{"99999999999999999999999999999999999999999", inf}}) {
     try {
-      TextToNumber(text);
-      ADD_FAILURE() << text << " read";
+      TextToNumber(c.text);
+      ADD_FAILURE() << c.text << " read";
     } catch (const PlatformError& error) {
       EXPECT_EQ(error.message, "Overflow");
       EXPECT_EQ(error.place, "TextToNumber");
     }
+    EXPECT_EQ(TextToNumberOrInfinity(c.text), c.infinity) << c.text;
   }
+  // The largest single and those just past it that round back to it still read.
+  for (const char* text : {"3.4028235E+38", "3.40282356e38"}) {
+    EXPECT_EQ(TextToNumber(text), std::numeric_limits<float>::max()) << text;
+    EXPECT_EQ(TextToNumberOrInfinity(text), std::numeric_limits<float>::max()) << text;
+  }
+  // Too small is no error: it is 0.
+  EXPECT_EQ(TextToNumberOrInfinity(" 1E-60"), 0);
 }
 
 }  // namespace

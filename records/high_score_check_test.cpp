@@ -5,9 +5,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/number_text.h"
@@ -225,6 +232,195 @@ INSTANTIATE_TEST_SUITE_P(
                     BigScoreCase{"NineDigits", 987654336, " 987654336", 987654336},
                     BigScoreCase{"TenDigits", 2e9f, " 999999999", 1e9f}),
     [](const testing::TestParamInfo<BigScoreCase>& info) { return info.param.label; });
+
+// A score text past the range of a single is the largest score there is: no game beats
+// it and none stops on it, and the award screen shows its bytes as they stand.
+TEST(HighScoreCheckTest, AStoredScorePastASingleIsBeatenByNoneAndStopsNoGame) {
+  struct Case {
+    const char* label;
+    std::string score_text;
+    float score;
+    bool beaten;
+  };
+  const std::vector<Case> cases = {
+      {"OneE39", " 1E+39", 987654336, false},
+      {"OneE39AgainstTheLargestSingle", " 1E+39", std::numeric_limits<float>::max(), false},
+      {"JustPastTheLargestSingle", " 3.5E+38", std::numeric_limits<float>::max(), false},
+      {"JustBelowTheLargestSingle", " 3.4E+38", std::numeric_limits<float>::max(), true},
+      {"OneD99", "1D99", 987654336, false},
+      {"MinusOneE39", "-1E+39", 0, true},
+      // In range it is the number it says.
+      {"OneE38", " 1E+38", 987654336, false},
+      {"OneE38AgainstTheLargestSingle", " 1E+38", std::numeric_limits<float>::max(), true},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string path = dir.File(kHighScoreFileName);
+    const std::string kept = Record("Bob", c.score_text);
+    ASSERT_TRUE(WriteWholeFile(path, kept));
+    Desk desk(dir, Letters("Ann"));
+    AwardScreen(desk.pc);
+    EXPECT_EQ(desk.Row(4), kept + std::string(2, '\0')) << c.label;
+
+    desk.pc.screen.ClearScreen();
+    desk.pc.screen.MoveCursor(8, 1);
+    HighScoreCheck(desk.pc, c.score);
+    if (c.beaten) {
+      EXPECT_EQ(desk.Row(11), "Congratulations!") << c.label;
+      EXPECT_EQ(ReadWholeFile(path).substr(0, 3), "Ann") << c.label;
+    } else {
+      EXPECT_TRUE(desk.Blank()) << c.label;
+      EXPECT_TRUE(desk.host.writes.empty()) << c.label;
+      EXPECT_EQ(ReadWholeFile(path), kept) << c.label;
+    }
+  }
+}
+
+// Another game in the same folder, or anything else, writes the record while this one's
+// name is typed.
+struct MeanwhileCase {
+  const char* label;
+  std::string before;                                    // the file at the start
+  std::function<void(const TempDir& dir)> meanwhile;     // at 3.5 s, before the Enter at 4 s
+  bool written;                                          // this game's 580 is still the best
+};
+
+void PrintTo(const MeanwhileCase& c, std::ostream* out) { *out << c.label; }
+
+// A whole other check, with its own PC, beating the stored score with `score`.
+void AnotherGame(const TempDir& dir, float score) {
+  Desk other(dir, Letters("Bea"));
+  HighScoreCheck(other.pc, score);
+  ASSERT_EQ(other.host.writes.size(), 1u);
+}
+
+const MeanwhileCase kMeanwhile[] = {
+    {"NothingHappens", "", [](const TempDir&) {}, true},
+    {"AHigherRecord", "", [](const TempDir& d) { AnotherGame(d, 1644); }, false},
+    {"TheSameScore", "", [](const TempDir& d) { AnotherGame(d, 580); }, false},
+    {"OneMore", "", [](const TempDir& d) { AnotherGame(d, 581); }, false},
+    {"OneLess", "", [](const TempDir& d) { AnotherGame(d, 579); }, true},
+    {"AHigherRecordOverAnOldOne", Record("Cy", " 12"),
+     [](const TempDir& d) { AnotherGame(d, 1644); }, false},
+    // The file replaced, as an editor saves it, rather than rewritten in place.
+    {"ABetterFileInItsPlace", "",
+     [](const TempDir& d) {
+       ASSERT_TRUE(WriteWholeFile(d.File("new"), Record("Dee", " 9000")));
+       std::filesystem::rename(d.File("new"), d.File(kHighScoreFileName));
+     },
+     false},
+    {"AWorseFileInItsPlace", Record("Cy", " 12"),
+     [](const TempDir& d) {
+       ASSERT_TRUE(WriteWholeFile(d.File("new"), Record("Dee", " 100")));
+       std::filesystem::rename(d.File("new"), d.File(kHighScoreFileName));
+     },
+     true},
+    {"Removed", Record("Cy", " 12"),
+     [](const TempDir& d) { std::filesystem::remove(d.File(kHighScoreFileName)); }, true},
+    {"EmptiedMeanwhile", Record("Cy", " 12"),
+     [](const TempDir& d) { ASSERT_TRUE(WriteWholeFile(d.File(kHighScoreFileName), "")); }, true},
+    {"DamagedMeanwhile", "",
+     [](const TempDir& d) {
+       ASSERT_TRUE(WriteWholeFile(d.File(kHighScoreFileName), Record("Bea", " 1E+39")));
+     },
+     false},
+};
+
+class MeanwhileTest : public testing::TestWithParam<MeanwhileCase> {};
+
+TEST_P(MeanwhileTest, TheScoreIsReadAgainBeforeTheWriteAndWrittenOnlyIfStillBeaten) {
+  const MeanwhileCase& c = GetParam();
+  TempDir dir;
+  const std::string path = dir.File(kHighScoreFileName);
+  ASSERT_TRUE(WriteWholeFile(path, c.before));
+  Desk desk(dir, Letters("Ann"));
+  std::string between;
+  desk.host.ShotAt(3.5, [&](const FrameImage&) {
+    c.meanwhile(dir);
+    between = ReadWholeFile(path);
+  });
+
+  HighScoreCheck(desk.pc, 580);
+
+  EXPECT_EQ(desk.Row(8), "You have gotten a high score!");
+  EXPECT_EQ(desk.Row(10), "Ann");
+  if (c.written) {
+    EXPECT_EQ(desk.Row(11), "Congratulations!");
+    EXPECT_EQ(desk.host.writes.size(), 1u);
+    // Into the file that stands under the name by then.
+    EXPECT_EQ(ReadWholeFile(path), Record("Ann", " 580"));
+  } else {
+    // In the place and the colour of the congratulation, and nothing written.
+    EXPECT_EQ(desk.Row(11), "Too late! Someone beat it meanwhile!");
+    EXPECT_EQ(desk.Cell(11, 1).colour, 15);
+    EXPECT_EQ(desk.pc.screen.CursorRow(), 12);
+    EXPECT_TRUE(desk.host.writes.empty());
+    EXPECT_EQ(ReadWholeFile(path), between);
+  }
+  EXPECT_TRUE(desk.pc.files.IsOpen(1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, MeanwhileTest, testing::ValuesIn(kMeanwhile),
+    [](const testing::TestParamInfo<MeanwhileCase>& info) { return info.param.label; });
+
+// The lock of the file, as another program holds it: its own open of the file.
+class HeldLock {
+ public:
+  explicit HeldLock(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_CLOEXEC)) {
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    EXPECT_EQ(::fcntl(fd_, F_OFD_SETLK, &whole), 0) << "the test could not lock " << path;
+  }
+  ~HeldLock() { ::close(fd_); }
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Another program takes the lock before this game's Enter, and writes a better record
+// some time after it: the game waits for the lock and sees that record.
+TEST(HighScoreCheckTest, WaitsForALockHeldElsewhereAndReadsWhatItsHolderWrote) {
+  TempDir dir;
+  const std::string path = dir.File(kHighScoreFileName);
+  Desk desk(dir, Letters("Ann"));
+  std::jthread other;
+  desk.host.ShotAt(3.5, [&](const FrameImage&) {
+    auto lock = std::make_shared<HeldLock>(path);
+    other = std::jthread([lock] {
+      // Long enough that a game which did not wait would have written first.
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      const std::string better = Record("Bea", " 1644");
+      EXPECT_EQ(::pwrite(lock->fd(), better.data(), better.size(), 0), 25);
+    });
+  });
+
+  HighScoreCheck(desk.pc, 580);
+
+  other.join();
+  EXPECT_EQ(desk.Row(11), "Too late! Someone beat it meanwhile!");
+  EXPECT_TRUE(desk.host.writes.empty());
+  EXPECT_EQ(ReadWholeFile(path), Record("Bea", " 1644"));
+}
+
+// A lock that is never let go costs the wait and not the game, nor its record.
+TEST(HighScoreCheckTest, ALockThatCannotBeHadDoesNotStopTheGame) {
+  TempDir dir;
+  const std::string path = dir.File(kHighScoreFileName);
+  Desk desk(dir, Letters("Ann"));
+  std::optional<HeldLock> lock;
+  desk.host.ShotAt(3.5, [&](const FrameImage&) { lock.emplace(path); });
+
+  HighScoreCheck(desk.pc, 580);
+
+  EXPECT_EQ(desk.Row(11), "Congratulations!");
+  EXPECT_EQ(desk.host.writes.size(), 1u);
+  EXPECT_EQ(ReadWholeFile(path), Record("Ann", " 580"));
+}
 
 TEST(HighScoreCheckTest, AReadOnlyFileIsReadButRefusesTheNewRecord) {
   TempDir dir;

@@ -33,6 +33,8 @@ std::string StoredScoreText(float score) {
   return digits;
 }
 
+float StoredScoreOf(std::string_view score_text) { return TextToNumberOrInfinity(score_text); }
+
 std::string HighScoreRecord(std::string_view name, float score) {
   return Padded(name, kNameBytes) + Padded(StoredScoreText(score), kScoreTextBytes);
 }

@@ -20,6 +20,12 @@ inline constexpr int64_t kScoreTextPosition = kNamePosition + kNameBytes;
 // same number; " 999999999" for anything that has no room even so.
 std::string StoredScoreText(float score);
 
+// The stored score as the check compares it. A text past the range of a single (" 1E+39",
+// which the game never writes but a damaged or edited file may hold) is the largest score
+// there is: it is what the text says, no game beats it, and so a record is never thrown
+// away on a guess that it was damage. Past the range below, it is beaten by any score.
+float StoredScoreOf(std::string_view score_text);
+
 // Name and score text together, blank-padded to their fields: what one write puts at
 // byte 1. A name longer than its field loses the rest.
 std::string HighScoreRecord(std::string_view name, float score);

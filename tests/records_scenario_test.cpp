@@ -38,6 +38,56 @@ struct RecordsScenarioTest : ::testing::Test {
   double t = 0;
 };
 
+// Two games in one folder: while the first one's player types the name, a second game
+// is played to its end and writes its record. The first writes only a score that still
+// beats it, and says so in the congratulation's place when it does not.
+TEST_F(RecordsScenarioTest, OfTwoGamesAtOnceTheHigherScoreIsKept) {
+  // With no key every level ends at the same moment, the fourth with 315, the fifth 580.
+  const std::string level_four = "0.1:Space 3:1 4:4";
+  struct Case {
+    const char* label;
+    std::string first;   // the game held at its name
+    std::string second;  // the game played meanwhile
+    const char* first_says;
+    const char* kept;  // score text of the record at the end
+  };
+  const std::vector<Case> cases = {
+      {"TheSecondScoresMore", level_four, kFastestGame, "Too late! Someone beat it meanwhile!",
+       " 580"},
+      {"TheSecondScoresLess", kFastestGame, level_four, "Congratulations!", " 580"},
+      {"TheSecondScoresTheSame", kFastestGame, kFastestGame,
+       "Too late! Someone beat it meanwhile!", " 580"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(WriteWholeFile(path, kBob));
+    ScriptRun second;
+    ScriptOptions first;
+    first.directory = dir.Path();
+    first.keys = c.first + NameTheBestScore(t);
+    first.shots = {t + 6};
+    first.until = t + 60;
+    // After the name's letter, before its Enter.
+    first.meanwhile = {{t + 4.25, [&] {
+                          second = RunScript({.directory = dir.Path(),
+                                              .keys = c.second + NameTheBestScore(t),
+                                              .until = t + 60});
+                        }}};
+    const ScriptRun run = RunScript(first);
+    ASSERT_TRUE(run.result.ended) << c.label;
+    EXPECT_EQ(run.result.status, 0) << c.label;
+    EXPECT_EQ(second.result.status, 0) << c.label;
+    ASSERT_EQ(TraceEvents(second.trace, "write").size(), 1u) << c.label;
+    ASSERT_EQ(run.shots.size(), 1u);
+    EXPECT_EQ(RowText(run.shots[0], 10), "A") << c.label;
+    EXPECT_EQ(RowText(run.shots[0], 11), c.first_says) << c.label;
+    const bool first_wrote = std::string(c.first_says) == "Congratulations!";
+    EXPECT_EQ(TraceEvents(run.trace, "write").size(), first_wrote ? 1u : 0u) << c.label;
+    std::string kept = std::string("A") + std::string(14, ' ') + c.kept;
+    kept.resize(25, ' ');
+    EXPECT_EQ(ReadWholeFile(path), kept) << c.label;
+  }
+}
+
 TEST_F(RecordsScenarioTest, ABeatenScoreIsKeptAndShownOnTheAwardScreen) {
   // The fixture's dry run never reaches the check, so the record is as it was.
   ASSERT_EQ(ReadWholeFile(path), kBob);

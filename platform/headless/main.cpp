@@ -47,7 +47,8 @@ Plays Quillenmarsh with no window and no sound device, in virtual time.
                       character or one of Enter Backspace Tab Escape Space Left Right Up
                       Down Home End PageUp PageDown Insert Delete F1-F12. Pause stops
                       the program's time until the next key, which goes no further.
-                      --keys @FILE reads the same entries from FILE.
+                      --keys @FILE reads the same entries from FILE, a regular
+                      file or a pipe of at most 16 MiB.
   --shot T:FILE.png   the screen as it stands at T seconds, as a 320x200 8-bit indexed
                       PNG (may be given many times)
   --wav FILE          the speaker as 16-bit mono PCM at 48000 Hz, from 0 to the end of

@@ -51,6 +51,10 @@ ScriptRun RunScript(const ScriptOptions& options) {
     });
   }
 
+  for (const Meanwhile& m : options.meanwhile) {
+    host.ShotAt(m.time, [act = m.act](const FrameImage&) { act(); });
+  }
+
   run.result = RunHeadless(host);
   run.tones = host.Tones();
   run.stops = host.Stops();

@@ -2,6 +2,7 @@
 // keeps what a player would have seen and heard: shots, trace lines, tones, the result.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,12 +13,20 @@
 
 namespace qm {
 
+// Something done outside the program when its virtual time reaches `time`, such as
+// another game played in the same folder.
+struct Meanwhile {
+  double time = 0;
+  std::function<void()> act;
+};
+
 struct ScriptOptions {
   std::string directory{};        // the game's working directory; empty: a fresh one
   std::string keys{};             // as the runner's --keys takes it, "@FILE" included
   std::vector<double> shots{};    // virtual seconds at which to take the screen
   double until = 3600;
   double start_time_of_day = 43200;
+  std::vector<Meanwhile> meanwhile{};
 };
 
 struct ScriptRun {
