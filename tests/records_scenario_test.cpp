@@ -38,6 +38,28 @@ struct RecordsScenarioTest : ::testing::Test {
   double t = 0;
 };
 
+// A score text past the largest number the game has ends no game: the record stands,
+// unbeaten, and the game goes on to its question.
+TEST_F(RecordsScenarioTest, AStoredScorePastAnyNumberStandsAndEndsNoGame) {
+  for (const char* score_text : {" 1E+39    ", " 1D99     ", " 3.5E+38  "}) {
+    const std::string kept = "Bob" + std::string(12, ' ') + score_text;
+    ASSERT_TRUE(WriteWholeFile(path, kept));
+    ScriptOptions options;
+    options.directory = dir.Path();
+    options.keys = kFastestGame + At(t + 2, "x") + At(t + 5, "x") + At(t + 6, "n");
+    options.shots = {t + 4};
+    options.until = t + 60;
+    const ScriptRun run = RunScript(options);
+    ASSERT_TRUE(run.result.ended) << score_text;
+    EXPECT_EQ(run.result.status, 0) << score_text;
+    EXPECT_NEAR(run.result.time, t + 6, 1e-3) << score_text;
+    ASSERT_EQ(run.shots.size(), 1u);
+    EXPECT_EQ(RowText(run.shots[0], 8), "") << score_text;
+    EXPECT_TRUE(TraceEvents(run.trace, "write").empty()) << score_text;
+    EXPECT_EQ(ReadWholeFile(path), kept) << score_text;
+  }
+}
+
 // Two games in one folder: while the first one's player types the name, a second game
 // is played to its end and writes its record. The first writes only a score that still
 // beats it, and says so in the congratulation's place when it does not.
