@@ -107,7 +107,10 @@ void RunBatch(std::vector<Child>& batch, const std::string& keys) {
         }
         child.written_after = now - child.started;
       } else if (::waitpid(child.pid, &child.status, WNOHANG) == child.pid) {
-        child.pid = -child.pid;  // ended with no write the watch saw
+        // It may have written and ended between the look at the file and the wait.
+        const std::string last = ReadWholeFile(child.path);
+        if (!last.empty() && last != child.before) child.written_after = now - child.started;
+        child.pid = -child.pid;
       } else {
         pending = true;
       }
