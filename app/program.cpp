@@ -14,9 +14,26 @@ namespace qm {
 
 namespace {
 
+// The score is taken as the game leaves, however it leaves: "y", "n", or a run stopped
+// from outside in the middle of it.
+class LastScore {
+ public:
+  LastScore(const GameState& state, ProgramReport* report) : state_(state), report_(report) {}
+  ~LastScore() {
+    if (report_ != nullptr) report_->score = state_.Score;
+  }
+  LastScore(const LastScore&) = delete;
+  LastScore& operator=(const LastScore&) = delete;
+
+ private:
+  const GameState& state_;
+  ProgramReport* report_;
+};
+
 // Screens return where to go rather than calling it, so the stack stays flat however
 // many games are played in one run.
-[[noreturn]] void RunScreens(Platform& pc, Session& session, GameState& state) {
+[[noreturn]] void RunScreens(Platform& pc, Session& session, GameState& state,
+                             ProgramReport* report) {
   RunStartUp(pc, session);
   Next next = Next::MainMenu;
   for (;;) {
@@ -35,10 +52,12 @@ namespace {
         WaitKey(pc);
         next = Next::MainMenu;
         break;
-      case Next::Game:
+      case Next::Game: {
+        const LastScore last_score(state, report);
         RunGame(pc, session, state);
         next = Next::MainMenu;
         break;
+      }
       case Next::Farewell:
         // Ends the program with status 0 by throwing ProgramEnd; it never comes back.
         Farewell(pc);
@@ -48,11 +67,11 @@ namespace {
 
 }  // namespace
 
-int RunProgram(Platform& pc) {
+int RunProgram(Platform& pc, ProgramReport* report) {
   Session session;
   GameState state;
   try {
-    RunScreens(pc, session, state);
+    RunScreens(pc, session, state, report);
   } catch (const ProgramEnd& end) {
     return end.status;
   } catch (const PlatformError& error) {

@@ -6,6 +6,11 @@
 
 namespace qm {
 
-int RunProgram(Platform& pc);
+// What an entry may tell after the run, besides the status.
+struct ProgramReport {
+  float score = 0;  // of the last game played, or of the one under way when the run stopped
+};
+
+int RunProgram(Platform& pc, ProgramReport* report = nullptr);
 
 }  // namespace qm

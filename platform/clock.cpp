@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/host.h"
+#include "platform/replay.h"
 
 namespace qm {
 namespace {
@@ -23,6 +24,9 @@ float ClockReadingAt(double seconds_since_midnight) {
   return static_cast<float>(std::nearbyint(seconds * 100) / 100);
 }
 
-float Clock::ReadClock() { return ClockReadingAt(host_.TimeOfDayAtStart() + host_.Now()); }
+float Clock::ReadClock() {
+  const float live = ClockReadingAt(host_.TimeOfDayAtStart() + host_.Now());
+  return tap_ != nullptr ? tap_->ClockRead(live) : live;
+}
 
 }  // namespace qm

@@ -5,14 +5,18 @@
 namespace qm {
 
 class Host;
+class InputTap;
 
 class Clock {
  public:
   explicit Clock(Host& host) : host_(host) {}
   float ReadClock();
+  // A recorder or a player of replays; nothing for a plain run.
+  void SetTap(InputTap* tap) { tap_ = tap; }
 
  private:
   Host& host_;
+  InputTap* tap_ = nullptr;
 };
 
 // The clock reading for a number of seconds since midnight (any value; wraps at

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/host.h"
+#include "platform/replay.h"
 #include "platform/screen.h"
 #include "platform/speaker.h"
 
@@ -21,7 +22,10 @@ Keyboard::Keyboard(Host& host, const Screen& screen, const Speaker& speaker)
     : host_(host), screen_(screen), speaker_(speaker) {}
 
 bool Keyboard::Type(std::string key_text) {
+  if (tap_ != nullptr && !tap_->TakesHostKeys()) return false;
   if (queue_.size() >= kCapacity) return false;
+  // A key typed while the program waits between two polls is there for the next one.
+  if (tap_ != nullptr) tap_->KeyTyped(in_poll_ ? polls_ : polls_ + 1, key_text, host_.Now());
   queue_.push_back(std::move(key_text));
   return true;
 }
@@ -34,7 +38,16 @@ std::string Keyboard::PollKey() {
     last_tone_count_ = tone_count;
     quiet_polls_ = 0;
   }
+  ++polls_;
+  if (tap_ != nullptr) tap_->PollBegins(polls_);
+  in_poll_ = true;
   host_.Poll(quiet_polls_ >= kQuietPollsBeforeIdle);
+  in_poll_ = false;
+  if (tap_ != nullptr) {
+    for (std::string& played : tap_->KeysFor(polls_)) {
+      if (queue_.size() < kCapacity) queue_.push_back(std::move(played));
+    }
+  }
   if (queue_.empty()) {
     if (quiet_polls_ < kQuietPollsBeforeIdle) ++quiet_polls_;
     return {};

@@ -10,6 +10,7 @@
 namespace qm {
 
 class Host;
+class InputTap;
 class Screen;
 class Speaker;
 
@@ -33,13 +34,17 @@ class Keyboard {
 
   Keyboard(Host& host, const Screen& screen, const Speaker& speaker);
 
-  // The host types a key: false when the queue was full and the key is dropped.
+  // The host types a key: false when the queue was full and the key is dropped, or when
+  // a replay feeds the queue instead.
   bool Type(std::string key_text);
   size_t Queued() const { return queue_.size(); }
 
   // Never waits: the empty text when no key is queued. Lets the host bring in typed keys
   // first, telling it when the program has been polling with nothing changing.
   std::string PollKey();
+
+  // A recorder or a player of replays; nothing for a plain run.
+  void SetTap(InputTap* tap) { tap_ = tap; }
 
  private:
   Host& host_;
@@ -49,6 +54,9 @@ class Keyboard {
   uint64_t last_generation_ = ~uint64_t{0};
   uint64_t last_tone_count_ = ~uint64_t{0};
   int quiet_polls_ = 0;
+  InputTap* tap_ = nullptr;
+  uint64_t polls_ = 0;
+  bool in_poll_ = false;
 };
 
 }  // namespace qm

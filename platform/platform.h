@@ -11,6 +11,7 @@
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/random.h"
+#include "platform/replay.h"
 #include "platform/screen.h"
 #include "platform/speaker.h"
 
@@ -23,6 +24,14 @@ struct Platform {
   }
   Platform(const Platform&) = delete;
   Platform& operator=(const Platform&) = delete;
+
+  // Puts a replay's recorder or player between the game and the clock, keyboard and
+  // speaker, before the program starts.
+  void SetTap(InputTap* tap) {
+    keyboard.SetTap(tap);
+    clock.SetTap(tap);
+    speaker.SetTap(tap);
+  }
 
   Host& host;
   Screen screen;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/errors.h"
+#include "platform/replay.h"
 
 namespace qm {
 namespace {
@@ -64,6 +65,9 @@ void Speaker::Schedule(int frequency, uint32_t periods) {
 }
 
 void Speaker::WaitForSchedule() {
+  // Counted whether the host has to wait or not, so that the count does not hang on how
+  // fast the machine is.
+  if (tap_ != nullptr) tap_->WaitBegins();
   const double now = host_.Now();
   if (now < schedule_end_) {
     host_.WaitUntil(schedule_end_);

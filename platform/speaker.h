@@ -11,6 +11,8 @@
 
 namespace qm {
 
+class InputTap;
+
 inline constexpr double kTimerHz = 1193180.0 / 2048.0;  // the tone timer
 
 class Speaker {
@@ -30,6 +32,8 @@ class Speaker {
   double ScheduleEnd() const { return schedule_end_; }
   // Grows with every tone scheduled; lets the keyboard tell a busy loop from an idle one.
   uint64_t ToneCount() const { return tone_count_; }
+  // A recorder or a player of replays; nothing for a plain run.
+  void SetTap(InputTap* tap) { tap_ = tap; }
 
  private:
   // Puts one tone of `periods` timer periods at the end of the schedule.
@@ -41,6 +45,7 @@ class Speaker {
   Host& host_;
   double schedule_end_ = 0;
   uint64_t tone_count_ = 0;
+  InputTap* tap_ = nullptr;
   // Tune state that carries over from one tune to the next, as on the PC.
   TuneState tune_;
 };

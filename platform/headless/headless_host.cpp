@@ -159,10 +159,14 @@ void HeadlessHost::WaitUntil(double t) {
 void HeadlessHost::Poll(bool idle) {
   double t = now_ + kPollStep;
   if (idle) {
-    // Nothing on the screen or the speaker moves until the next key comes in.
-    const double next = next_key_ < options_.keys.size() ? options_.keys[next_key_].time
-                                                         : options_.until;
-    t = std::max(t, next - held_);
+    // Nothing on the screen or the speaker moves until the next key comes in. A replay
+    // past its last key has stopped already, unless it has left its recording; then it
+    // runs on poll by poll until its player sees that.
+    const bool keys_left = next_key_ < options_.keys.size();
+    if (keys_left || !options_.keys_pace_only) {
+      const double next = keys_left ? options_.keys[next_key_].time : options_.until;
+      t = std::max(t, next - held_);
+    }
   }
   AdvanceTo(t);
 }
@@ -193,7 +197,9 @@ void HeadlessHost::AdvanceTo(double t) {
       // The screen does not change while time runs: shots up to the key see it as it is.
       TakeShotsUpTo(key.time, std::nullopt);
       now_ = std::max(now_, key.time - held_);
-      if (key.key_text == kPauseKeyText) {
+      if (options_.keys_pace_only) {
+        Trace(FixedSeconds(now_) + " key " + KeyName(key.key_text));
+      } else if (key.key_text == kPauseKeyText) {
         Pause();
       } else if (keyboard_->Type(key.key_text)) {
         Trace(FixedSeconds(now_) + " key " + KeyName(key.key_text));
@@ -242,6 +248,16 @@ void HeadlessHost::TakeShotsUpTo(double t, std::optional<double> frozen) {
 
 void HeadlessHost::Trace(const std::string& line) {
   for (auto& sink : trace_sinks_) sink(line);
+}
+
+void PaceByReplay(const Replay& replay, HeadlessOptions& options) {
+  options.keys.clear();
+  for (const ReplayEvent& event : replay.events) {
+    if (event.kind == ReplayEvent::Kind::kKey) {
+      options.keys.push_back(ScriptedKey{event.time, event.key_text});
+    }
+  }
+  options.keys_pace_only = true;
 }
 
 std::optional<std::vector<ScriptedKey>> ParseKeyScript(const std::string& script,

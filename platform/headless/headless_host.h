@@ -13,6 +13,7 @@
 
 #include "platform/kit/frame_image.h"
 #include "platform/host.h"
+#include "platform/replay.h"
 
 namespace qm {
 
@@ -32,6 +33,9 @@ struct HeadlessOptions {
   // Keep every tone and cut-off for Tones() and Stops(). Tests want them; a long run
   // does not, since the lists grow by a tone a frame.
   bool keep_tones = true;
+  // The keys of a replay being played: they pace the run and go to the trace as a
+  // script's keys do, but the replay's player puts them into the queue at their polls.
+  bool keys_pace_only = false;
 };
 
 // Thrown out of the program when virtual time reaches `until`.
@@ -100,6 +104,9 @@ class HeadlessHost : public Host {
 
 // A key script is typed by hand or made by a script; 16 MiB is far past any of them.
 inline constexpr size_t kMaxKeyScriptBytes = size_t{16} << 20;
+
+// Makes the options play a replay: its keys pace the run and its trace, and are not typed.
+void PaceByReplay(const Replay& replay, HeadlessOptions& options);
 
 // Parses a key script "T:KEY T:KEY ..." (KEY a printable character or a key name), or
 // "@FILE" for the script in a regular file or a pipe of at most kMaxKeyScriptBytes.

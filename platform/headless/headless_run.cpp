@@ -7,20 +7,31 @@
 
 namespace qm {
 
-HeadlessResult RunHeadless(HeadlessHost& host) {
+HeadlessResult RunHeadless(HeadlessHost& host, InputTap* tap) {
   HeadlessResult result;
+  ProgramReport report;
   try {
     Platform pc(host);
+    pc.SetTap(tap);
     try {
-      result.status = RunProgram(pc);
+      result.status = RunProgram(pc, &report);
     } catch (const ProgramEnd& end) {
       result.status = end.status;
     }
   } catch (const HeadlessTimeUp& up) {
     result.ended = false;
     result.time = up.time;
+    result.score = report.score;
+    return result;
+  } catch (const ReplayStopped& stop) {
+    result.ended = false;
+    result.time = host.Now();
+    result.score = report.score;
+    result.replay_stopped = true;
+    result.replay_at_end = stop.at_recorded_end;
     return result;
   }
+  result.score = report.score;
   result.ended = true;
   result.time = host.Now();
   host.TraceEnd(result.status);

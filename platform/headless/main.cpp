@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,7 @@
 #include "platform/kit/data_directories.h"
 #include "platform/headless/headless_host.h"
 #include "platform/kit/png_writer.h"
+#include "platform/kit/replay_file.h"
 #include "platform/kit/sound_renderer.h"
 #include "platform/headless/headless_run.h"
 
@@ -29,6 +31,7 @@ namespace {
 
 constexpr int kExitBadArguments = 2;
 constexpr int kExitOutputFailed = 3;
+constexpr int kExitReplayLeftItsCourse = 4;
 constexpr int kExitStopped = 124;
 
 // A WAV counts its bytes in 32 bits: 4 GiB of 16-bit samples at 48000 Hz are 44739 s.
@@ -63,7 +66,13 @@ Plays Quillenmarsh with no window and no sound device, in virtual time.
                         T pause SECONDS     the program paused at T for SECONDS
                         T write FILE POSITION HEXBYTES
                         T end STATUS
-  --until T           stop the run at T seconds (default 3600)
+  --until T           stop the run at T seconds (default 3600; with --replay, none)
+  --record FILE       keep a replay of the run in FILE (the format is in quillenmarsh(6))
+  --replay FILE       play the replay in FILE instead of a key script: its clock
+                      readings and keys, poll by poll, in the directory of --dir, which
+                      gets the record the replay began with (a different one there is
+                      refused). Ends with "replay: reached the recorded end, final score
+                      N" or "replay: did not reach the recorded end, final score N".
   --help              this text
 
 Time model: virtual time moves only when the program lets it. Waiting for a tone to end
@@ -76,7 +85,9 @@ times of --keys, --shot and --until run on through a pause; the program's own ti
 which the trace, the WAV and "ended at" count, stands still in it.
 
 Exit: when the program ends, "ended at T status S" and its status; when --until comes
-first, "stopped at T" and 124; bad arguments: 2; an output file that cannot be written: 3.
+first, or a replay stops where its recording was stopped, "stopped at T" and 124; bad
+arguments or a replay that cannot be played here: 2; an output file that cannot be
+written: 3; a replay that did not reach its recorded end: 4.
 )";
 
 struct Arguments {
@@ -88,6 +99,11 @@ struct Arguments {
   std::vector<Shot> shots;
   std::string wav_path;
   std::string trace_path;
+  std::string record_path;
+  std::string replay_path;
+  bool until_given = false;
+  bool keys_given = false;
+  bool start_given = false;
 };
 
 std::optional<double> ParseSeconds(std::string_view text) {
@@ -141,7 +157,8 @@ std::optional<Arguments> ParseArguments(int argc, char** argv, bool* help) {
     }
     const bool takes_value = option == "--dir" || option == "--start" || option == "--keys" ||
                              option == "--shot" || option == "--wav" || option == "--trace" ||
-                             option == "--until";
+                             option == "--until" || option == "--record" ||
+                             option == "--replay";
     if (!takes_value) return bad("unknown argument " + Quoted(option));
     if (i + 1 >= argc) return bad(option + " needs a value");
     const std::string value = argv[++i];
@@ -153,11 +170,13 @@ std::optional<Arguments> ParseArguments(int argc, char** argv, bool* help) {
       auto t = ParseTimeOfDay(value);
       if (!t) return bad("--start wants HH:MM:SS.FF, not " + Quoted(value));
       args.options.start_time_of_day = *t;
+      args.start_given = true;
     } else if (option == "--keys") {
       std::string error;
       auto keys = ParseKeyScript(value, &error);
       if (!keys) return bad(error);
       args.options.keys = std::move(*keys);
+      args.keys_given = true;
     } else if (option == "--shot") {
       const size_t colon = value.find(':');
       std::optional<double> t;
@@ -174,12 +193,23 @@ std::optional<Arguments> ParseArguments(int argc, char** argv, bool* help) {
       auto t = ParseSeconds(value);
       if (!t) return bad("--until wants seconds from 0 on, not " + Quoted(value));
       args.options.until = *t;
+      args.until_given = true;
+    } else if (option == "--record") {
+      args.record_path = value;
+    } else if (option == "--replay") {
+      args.replay_path = value;
     }
   }
   // Known before the run, so that hours of it are not spent on a file that cannot be.
   if (!args.wav_path.empty() && args.options.until > kLongestWavRun) {
     return bad("--wav holds at most " + std::to_string(static_cast<int>(kLongestWavRun)) +
                " seconds of a run, and --until asks for " + FixedSeconds(args.options.until));
+  }
+  if (!args.replay_path.empty() && (args.keys_given || args.start_given)) {
+    return bad("--replay brings its own keys and clock; it takes no --keys or --start");
+  }
+  if (!args.replay_path.empty() && !args.record_path.empty()) {
+    return bad("--replay and --record cannot be given together");
   }
   return args;
 }
@@ -223,6 +253,15 @@ class RunnerHost : public HeadlessHost {
   SoundRenderer* sound_;
   double sound_end_ = 0;
 };
+
+// The replay checked against what this run would start from, and the record it began
+// with put in place. Nothing when it can be played; else the reason.
+std::optional<std::string> ReadyToPlay(const Replay& replay, Host& host) {
+  if (auto mismatch = StartMismatch(replay.start, StartHere(host))) return *mismatch;
+  std::string error;
+  if (!PrepareReplayRecord(host.WorkingDirectory(), replay.start, &error)) return error;
+  return std::nullopt;
+}
 
 void PutLittleEndian(std::string& out, uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xff);
@@ -281,6 +320,19 @@ int Main(int argc, char** argv) {
   }
   if (!args) return kExitBadArguments;
 
+  std::optional<Replay> replay;
+  if (!args->replay_path.empty()) {
+    std::string error;
+    replay = ReadReplayFile(args->replay_path, &error);
+    if (!replay) {
+      std::cerr << "quillenmarsh-headless: " << args->replay_path << ": " << error << "\n";
+      return kExitBadArguments;
+    }
+    PaceByReplay(*replay, args->options);
+    // A replay ends where its recording did.
+    if (!args->until_given) args->options.until = std::numeric_limits<double>::infinity();
+  }
+
   bool output_failed = false;
   auto open = [](std::ofstream& file, const std::string& path) {
     if (path.empty()) return true;
@@ -315,7 +367,31 @@ int Main(int argc, char** argv) {
     });
   }
 
-  const HeadlessResult result = RunHeadless(host);
+  std::optional<ReplayPlayer> player;
+  std::optional<ReplayRecorder> recorder;
+  InputTap* tap = nullptr;
+  if (replay) {
+    if (auto why = ReadyToPlay(*replay, host)) {
+      std::cerr << "quillenmarsh-headless: " << args->replay_path << ": " << *why << "\n";
+      return kExitBadArguments;
+    }
+    tap = &player.emplace(*replay, host);
+  } else if (!args->record_path.empty()) {
+    tap = &recorder.emplace(StartHere(host));
+  }
+
+  const HeadlessResult result = RunHeadless(host, tap);
+
+  if (recorder) {
+    std::string error;
+    const std::optional<int> status =
+        result.ended ? std::optional<int>(result.status) : std::nullopt;
+    if (!WriteReplayFile(args->record_path, recorder->Finish(status, result.score, result.time),
+                         &error)) {
+      std::cerr << "quillenmarsh-headless: " << error << "\n";
+      output_failed = true;
+    }
+  }
 
   for (size_t i = 0; i < args->shots.size(); ++i) {
     if (!shot_taken[i]) {
@@ -342,10 +418,18 @@ int Main(int argc, char** argv) {
   if (result.ended) {
     std::cout << "ended at " << FixedSeconds(result.time) << " status " << result.status << "\n";
   } else {
-    std::cout << "stopped at " << FixedSeconds(until) << "\n";
+    std::cout << "stopped at " << FixedSeconds(result.replay_stopped ? result.time : until) << "\n";
+  }
+  bool replay_reached = true;
+  if (player) {
+    replay_reached = player->ReachedRecordedEnd(
+        result.ended ? std::optional<int>(result.status) : std::nullopt, result.replay_at_end,
+        result.score);
+    std::cout << ReplayEndLine(replay_reached, result.score) << "\n";
   }
   std::cout.flush();
   if (output_failed) return kExitOutputFailed;
+  if (!replay_reached) return kExitReplayLeftItsCourse;
   return result.ended ? result.status : kExitStopped;
 }
 

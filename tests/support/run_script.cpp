@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <optional>
 
 #include "platform/headless/headless_host.h"
+#include "platform/kit/replay_file.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tone_schedule.h"
 
@@ -40,6 +42,16 @@ ScriptRun RunScript(const ScriptOptions& options) {
   host_options.until = options.until;
   host_options.data_directories = {DataDirectory()};
 
+  if (options.play != nullptr) {
+    PaceByReplay(*options.play, host_options);
+    host_options.until = std::numeric_limits<double>::infinity();
+    std::string why;
+    if (!PrepareReplayRecord(host_options.directory, options.play->start, &why)) {
+      ADD_FAILURE() << why;
+      return run;
+    }
+  }
+
   HeadlessHost host(std::move(host_options));
   host.OnTrace([&run](const std::string& line) { run.trace.push_back(line); });
   run.shots.resize(options.shots.size());
@@ -55,7 +67,25 @@ ScriptRun RunScript(const ScriptOptions& options) {
     host.ShotAt(m.time, [act = m.act](const FrameImage&) { act(); });
   }
 
-  run.result = RunHeadless(host);
+  std::optional<ReplayRecorder> recorder;
+  std::optional<ReplayPlayer> player;
+  InputTap* tap = nullptr;
+  if (options.play != nullptr) {
+    tap = &player.emplace(*options.play, host);
+  } else if (options.record) {
+    tap = &recorder.emplace(StartHere(host));
+  }
+  run.result = RunHeadless(host, tap);
+  if (player) {
+    run.replay_reached = player->ReachedRecordedEnd(
+        run.result.ended ? std::optional<int>(run.result.status) : std::nullopt,
+        run.result.replay_at_end, run.result.score);
+  }
+  if (recorder) {
+    run.replay = recorder->Finish(
+        run.result.ended ? std::optional<int>(run.result.status) : std::nullopt,
+        run.result.score, run.result.time);
+  }
   run.tones = host.Tones();
   run.stops = host.Stops();
   for (size_t i = 0; i < options.shots.size(); ++i) {

@@ -10,6 +10,7 @@
 #include "platform/kit/frame_image.h"
 #include "platform/host.h"
 #include "platform/headless/headless_run.h"
+#include "platform/replay.h"
 
 namespace qm {
 
@@ -27,6 +28,8 @@ struct ScriptOptions {
   double until = 3600;
   double start_time_of_day = 43200;
   std::vector<Meanwhile> meanwhile{};
+  bool record = false;             // keep a replay of the run in ScriptRun::replay
+  const Replay* play = nullptr;    // play this replay instead of the keys (no until)
 };
 
 struct ScriptRun {
@@ -35,6 +38,8 @@ struct ScriptRun {
   std::vector<std::string> trace;   // the runner's --trace lines
   std::vector<Tone> tones;          // every tone scheduled
   std::vector<double> stops;        // the cut-offs of the schedule
+  Replay replay;                    // when recorded
+  bool replay_reached = false;      // when played: it reached the recorded end
 };
 
 // A bad key script or a shot the run never reached fails the test that asked for it.

@@ -1,0 +1,533 @@
+// Writing and reading replay files, and the start conditions a replay is checked against
+// before it is played. A file that is not a whole replay of ours is refused with one line
+// saying why, however it came to be so: cut short, changed, foreign or far too large.
+#include "platform/kit/replay_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <type_traits>
+#include <limits>
+#include <system_error>
+#include <vector>
+
+#include "platform/keyboard.h"
+#include "platform/kit/keys.h"
+#include "platform/number_text.h"
+
+#ifndef QM_VERSION
+#error "QM_VERSION must name the program's version"
+#endif
+
+namespace qm {
+namespace {
+
+// The two files the game reads, as it names them.
+constexpr const char* kPictureFile = "Bricks.efx";
+constexpr const char* kRecordFile = "BrickDat.brk";
+constexpr size_t kRecordBytes = 25;
+constexpr std::string_view kMagic = "quillenmarsh replay ";
+
+std::string HexOf(uint64_t value) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text(16, '0');
+  for (int i = 15; i >= 0; --i, value >>= 4) text[static_cast<size_t>(i)] = kDigits[value & 15];
+  return text;
+}
+
+std::string HexBytes(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text;
+  for (unsigned char b : bytes) {
+    text += kDigits[b >> 4];
+    text += kDigits[b & 15];
+  }
+  return text;
+}
+
+std::optional<int> HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return std::nullopt;
+}
+
+std::optional<std::string> BytesOfHex(std::string_view text) {
+  if (text.size() % 2 != 0) return std::nullopt;
+  std::string bytes;
+  for (size_t i = 0; i < text.size(); i += 2) {
+    auto high = HexDigit(text[i]);
+    auto low = HexDigit(text[i + 1]);
+    if (!high || !low) return std::nullopt;
+    bytes += static_cast<char>(*high * 16 + *low);
+  }
+  return bytes;
+}
+
+// The shortest text that reads back as the same value. Written with printf and read with
+// strtod, since the browser's library has no floating-point to_chars or from_chars.
+template <typename T>
+std::string Shortest(T value) {
+  constexpr int kMostDigits = std::is_same_v<T, float> ? 9 : 17;
+  char text[64];
+  for (int digits = 1;; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
+    const T back = std::is_same_v<T, float> ? static_cast<T>(std::strtof(text, nullptr))
+                                            : static_cast<T>(std::strtod(text, nullptr));
+    if (back == value || digits == kMostDigits) return text;
+  }
+}
+
+// One spelling for each value: no plus sign, no leading zeros, no spaces, no hex, no
+// infinities; a decimal point and an exponent as Shortest writes them.
+template <typename T>
+std::optional<T> Number(std::string_view text) {
+  if (text.empty() || text.size() > 40 || text[0] == '+' ||
+      (text.size() > 1 && text[0] == '0' && text[1] != '.')) {
+    return std::nullopt;
+  }
+  if constexpr (std::is_floating_point_v<T>) {
+    const bool signed_or_digit = text[0] == '-' || (text[0] >= '0' && text[0] <= '9');
+    if (!signed_or_digit || text.find_first_not_of("0123456789.e+-") != std::string_view::npos) {
+      return std::nullopt;
+    }
+    const std::string copy(text);
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(copy.c_str(), &end);
+    if (end != copy.c_str() + copy.size() || errno == ERANGE || !std::isfinite(value)) {
+      return std::nullopt;
+    }
+    if constexpr (std::is_same_v<T, float>) {
+      const float narrow = std::strtof(copy.c_str(), nullptr);
+      if (!std::isfinite(narrow)) return std::nullopt;
+      return narrow;
+    } else {
+      return value;
+    }
+  } else {
+    T value{};
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    return value;
+  }
+}
+
+// Key texts by the runner's names where a name reads back as the same text.
+std::string KeyWord(const std::string& key_text) {
+  const std::string name = KeyName(key_text);
+  if (KeyFromName(name) == key_text) return name;
+  if (key_text.size() == 2 && key_text[0] == '\0') {
+    return "0:" + std::to_string(static_cast<uint8_t>(key_text[1]));
+  }
+  std::string word;
+  for (char c : key_text) word.append("#").append(std::to_string(static_cast<uint8_t>(c)));
+  return word;
+}
+
+std::optional<std::string> KeyOfWord(std::string_view word) {
+  if (auto named = KeyFromName(word)) return named;
+  if (word.size() > 2 && word.substr(0, 2) == "0:") {
+    auto scan = Number<unsigned>(word.substr(2));
+    if (!scan || *scan > 255) return std::nullopt;
+    return key::Extended(static_cast<uint8_t>(*scan));
+  }
+  if (word.size() < 2 || word[0] != '#') return std::nullopt;
+  std::string text;
+  for (size_t at = 0; at < word.size();) {
+    if (word[at] != '#') return std::nullopt;
+    const size_t next = std::min(word.find('#', at + 1), word.size());
+    auto byte = Number<unsigned>(word.substr(at + 1, next - at - 1));
+    if (!byte || *byte > 255) return std::nullopt;
+    text += static_cast<char>(*byte);
+    at = next;
+  }
+  if (text.empty() || text.size() > 2) return std::nullopt;
+  return text;
+}
+
+std::vector<std::string_view> Words(std::string_view line) {
+  std::vector<std::string_view> words;
+  size_t at = 0;
+  while (at <= line.size()) {
+    const size_t space = std::min(line.find(' ', at), line.size());
+    words.push_back(line.substr(at, space - at));
+    at = space + 1;
+  }
+  return words;
+}
+
+// The game looks for its picture beside the player first, then in the data directories
+// in order, each taken from the working directory when it is relative.
+std::optional<std::string> FindPicture(Host& host) {
+  const std::string working = host.WorkingDirectory();
+  std::vector<std::string> candidates = {working + "/" + kPictureFile};
+  for (const std::string& directory : host.DataDirectories()) {
+    const std::string base = !directory.empty() && directory[0] == '/'
+                                 ? directory
+                                 : working + "/" + directory;
+    candidates.push_back(base + "/" + kPictureFile);
+  }
+  for (const std::string& path : candidates) {
+    struct stat info;
+    if (::stat(path.c_str(), &info) == 0) {
+      if (S_ISREG(info.st_mode)) return path;
+      return std::nullopt;
+    }
+    if (errno != ENOENT && errno != ENOTDIR) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// Up to `limit` bytes of a regular file; nothing when there is no such file to read.
+std::optional<std::string> ReadRegularFile(const std::string& path, size_t limit) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  std::string bytes;
+  char block[65536];
+  while (bytes.size() < limit) {
+    const ssize_t got = ::read(fd, block, std::min(sizeof block, limit - bytes.size()));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (got == 0) break;
+    bytes.append(block, static_cast<size_t>(got));
+  }
+  ::close(fd);
+  return bytes;
+}
+
+std::optional<uint64_t> HashOfFile(const std::string& path) {
+  auto bytes = ReadRegularFile(path, std::numeric_limits<size_t>::max());
+  if (!bytes) return std::nullopt;
+  return Fnv1a64(*bytes);
+}
+
+bool SyncDirectoryOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+  ::close(fd);
+  return synced;
+}
+
+}  // namespace
+
+uint64_t Fnv1a64(std::string_view bytes, uint64_t hash) {
+  for (unsigned char b : bytes) {
+    hash ^= b;
+    hash *= 0x100000001b3ull;
+  }
+  return hash;
+}
+
+std::string FormatReplay(const Replay& replay) {
+  std::string text;
+  text.append(kMagic).append(std::to_string(kReplayFormatVersion)).append("\n");
+  text.append("program ").append(replay.start.program).append("\n");
+  text.append("picture ")
+      .append(replay.start.picture ? HexOf(*replay.start.picture) : "none")
+      .append("\n");
+  text.append("record ");
+  if (!replay.start.record) {
+    text.append("none");
+  } else if (replay.start.record->empty()) {
+    text.append("empty");
+  } else {
+    text.append(HexBytes(*replay.start.record));
+  }
+  text.append("\n");
+  for (const ReplayEvent& event : replay.events) {
+    if (event.kind == ReplayEvent::Kind::kClock) {
+      text.append("clock ").append(std::to_string(event.poll)).append(" ");
+      text.append(Shortest(event.reading)).append("\n");
+    } else {
+      text.append("key ").append(std::to_string(event.poll)).append(" ");
+      text.append(KeyWord(event.key_text)).append(" ").append(Shortest(event.time)).append("\n");
+    }
+  }
+  const ReplayEnd& end = replay.end;
+  text.append("end ").append(std::to_string(end.polls)).append(" ");
+  text.append(std::to_string(end.steps)).append(" ").append(Shortest(end.time));
+  if (end.status) {
+    text.append(" ended ").append(std::to_string(*end.status));
+  } else {
+    text.append(" stopped");
+  }
+  text.append(" score ").append(Shortest(end.score)).append("\n");
+  const uint64_t check = Fnv1a64(text);
+  text.append("check ").append(HexOf(check)).append("\n");
+  return text;
+}
+
+std::optional<Replay> ParseReplay(std::string_view text, std::string* error) {
+  auto fail = [&](const std::string& why, size_t line = 0) -> std::optional<Replay> {
+    if (error) *error = line > 0 ? "line " + std::to_string(line) + ": " + why : why;
+    return std::nullopt;
+  };
+  if (text.substr(0, kMagic.size()) != kMagic) return fail("not a Quillenmarsh replay");
+
+  std::vector<std::string_view> lines;
+  std::vector<size_t> starts;
+  for (size_t at = 0; at < text.size();) {
+    const size_t feed = text.find('\n', at);
+    if (feed == std::string_view::npos) {
+      return fail("cut short in the middle of a line", lines.size() + 1);
+    }
+    starts.push_back(at);
+    lines.push_back(text.substr(at, feed - at));
+    at = feed + 1;
+  }
+  {
+    const std::vector<std::string_view> head = Words(lines[0]);
+    if (head.size() != 3) return fail("not a Quillenmarsh replay");
+    auto version = Number<int>(head[2]);
+    if (!version) return fail("not a Quillenmarsh replay");
+    if (*version != kReplayFormatVersion) {
+      return fail("replay format " + std::string(head[2]) + ", but this program plays format " +
+                  std::to_string(kReplayFormatVersion));
+    }
+  }
+  // The check comes last and covers everything before it, so a file cut short or changed
+  // anywhere is told as such before its lines are looked at.
+  const std::vector<std::string_view> last = Words(lines.back());
+  if (lines.size() < 6 || last.size() != 2 || last[0] != "check") {
+    return fail("cut short: it does not end with its check line");
+  }
+  if (last[1] != HexOf(Fnv1a64(text.substr(0, starts.back())))) {
+    return fail("damaged: its check does not match what it holds");
+  }
+
+  Replay replay;
+  auto words_of = [&](size_t index, std::string_view keyword,
+                      size_t count) -> std::optional<std::vector<std::string_view>> {
+    std::vector<std::string_view> words = Words(lines[index]);
+    if (words.size() != count || words[0] != keyword) return std::nullopt;
+    return words;
+  };
+  auto program = words_of(1, "program", 2);
+  if (!program || (*program)[1].empty()) return fail("expected \"program VERSION\"", 2);
+  replay.start.program = std::string((*program)[1]);
+
+  auto picture = words_of(2, "picture", 2);
+  if (!picture) return fail("expected \"picture HASH\"", 3);
+  if ((*picture)[1] != "none") {
+    auto hash = BytesOfHex((*picture)[1]);
+    if (!hash || hash->size() != 8) return fail("the picture's hash is not 16 hex digits", 3);
+    uint64_t value = 0;
+    for (unsigned char b : *hash) value = value << 8 | b;
+    replay.start.picture = value;
+  }
+
+  auto record = words_of(3, "record", 2);
+  if (!record) return fail("expected \"record HEXBYTES\"", 4);
+  if ((*record)[1] == "empty") {
+    replay.start.record = std::string();
+  } else if ((*record)[1] != "none") {
+    auto bytes = BytesOfHex((*record)[1]);
+    if (!bytes || bytes->empty() || bytes->size() > kRecordBytes) {
+      return fail("the record is not 1 to 25 bytes in hex", 4);
+    }
+    replay.start.record = std::move(*bytes);
+  }
+
+  uint64_t last_clock_poll = 0;
+  uint64_t last_key_poll = 0;
+  double last_key_time = 0;
+  const size_t end_line = lines.size() - 2;
+  for (size_t i = 4; i < end_line; ++i) {
+    const std::vector<std::string_view> words = Words(lines[i]);
+    ReplayEvent event;
+    if (words[0] == "clock" && words.size() == 3) {
+      auto poll = Number<uint64_t>(words[1]);
+      auto reading = Number<float>(words[2]);
+      if (!poll || !reading) return fail("expected \"clock POLL READING\"", i + 1);
+      if (*poll < last_clock_poll) return fail("a clock reading out of order", i + 1);
+      last_clock_poll = *poll;
+      event.kind = ReplayEvent::Kind::kClock;
+      event.poll = *poll;
+      event.reading = *reading;
+    } else if (words[0] == "key" && words.size() == 4) {
+      auto poll = Number<uint64_t>(words[1]);
+      auto key_text = KeyOfWord(words[2]);
+      auto time = Number<double>(words[3]);
+      // The Pause key never reaches the queue, and no key reads as no key.
+      if (!poll || *poll == 0 || !key_text || key_text->empty() || !time || *time < 0) {
+        return fail("expected \"key POLL NAME TIME\"", i + 1);
+      }
+      if (*poll < last_key_poll || *time < last_key_time) {
+        return fail("a key out of order", i + 1);
+      }
+      last_key_poll = *poll;
+      last_key_time = *time;
+      event.kind = ReplayEvent::Kind::kKey;
+      event.poll = *poll;
+      event.key_text = std::move(*key_text);
+      event.time = *time;
+    } else {
+      return fail("expected a clock or a key event", i + 1);
+    }
+    replay.events.push_back(std::move(event));
+  }
+
+  const std::vector<std::string_view> end = Words(lines[end_line]);
+  const bool ended = end.size() == 8 && end[4] == "ended" && end[6] == "score";
+  const bool stopped = end.size() == 7 && end[4] == "stopped" && end[5] == "score";
+  if (end[0] != "end" || (!ended && !stopped)) {
+    return fail("expected \"end POLLS STEPS TIME ended STATUS score SCORE\"", end_line + 1);
+  }
+  auto polls = Number<uint64_t>(end[1]);
+  auto steps = Number<uint64_t>(end[2]);
+  auto time = Number<double>(end[3]);
+  auto score = Number<float>(end.back());
+  if (!polls || !steps || !time || *time < last_key_time || !score || *steps < *polls ||
+      last_clock_poll > *polls || last_key_poll > *polls + 1) {
+    return fail("the end does not fit the events before it", end_line + 1);
+  }
+  replay.end.polls = *polls;
+  replay.end.steps = *steps;
+  replay.end.time = *time;
+  replay.end.score = *score;
+  if (ended) {
+    auto status = Number<int>(end[5]);
+    if (!status || *status < 0 || *status > 255) return fail("a bad exit status", end_line + 1);
+    replay.end.status = *status;
+  }
+  return replay;
+}
+
+std::optional<Replay> ReadReplayFile(const std::string& path, std::string* error) {
+  auto fail = [&](const std::string& why) -> std::optional<Replay> {
+    if (error) *error = why;
+    return std::nullopt;
+  };
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail(std::strerror(errno));
+  struct stat info;
+  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return fail("a directory, not a replay");
+  }
+  std::string text;
+  char block[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd, block, sizeof block);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      const int reason = errno;
+      ::close(fd);
+      return fail(std::strerror(reason));
+    }
+    if (got == 0) break;
+    text.append(block, static_cast<size_t>(got));
+    // A device that never ends, or anything not ours, is told from its first bytes.
+    const size_t seen = std::min(text.size(), kMagic.size());
+    if (text.compare(0, seen, kMagic, 0, seen) != 0) {
+      ::close(fd);
+      return fail("not a Quillenmarsh replay");
+    }
+    if (text.size() > kMaxReplayBytes) {
+      ::close(fd);
+      return fail("larger than " + std::to_string(kMaxReplayBytes >> 20) +
+                  " MiB, which no replay is");
+    }
+  }
+  ::close(fd);
+  return ParseReplay(text, error);
+}
+
+bool WriteFileWhole(const std::string& path, std::string_view bytes, std::string* error) {
+  const std::string temporary = path + ".new";
+  auto fail = [&](int reason, int fd) {
+    if (fd >= 0) ::close(fd);
+    ::unlink(temporary.c_str());
+    if (error) *error = "cannot write " + path + ": " + std::strerror(reason);
+    return false;
+  };
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return fail(errno, -1);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return fail(put < 0 ? errno : ENOSPC, fd);
+    done += static_cast<size_t>(put);
+  }
+  if (::fsync(fd) != 0) return fail(errno, fd);
+  if (::close(fd) != 0) return fail(errno, -1);
+  if (::rename(temporary.c_str(), path.c_str()) != 0) return fail(errno, -1);
+  // The rename itself is on the disk only once its directory is.
+  if (!SyncDirectoryOf(path)) {
+    if (error) *error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+bool WriteReplayFile(const std::string& path, const Replay& replay, std::string* error) {
+  return WriteFileWhole(path, FormatReplay(replay), error);
+}
+
+ReplayStart StartHere(Host& host) {
+  ReplayStart start;
+  start.program = QM_VERSION;
+  if (auto picture = FindPicture(host)) start.picture = HashOfFile(*picture);
+  start.record = ReadRegularFile(host.WorkingDirectory() + "/" + kRecordFile, kRecordBytes);
+  return start;
+}
+
+std::optional<std::string> StartMismatch(const ReplayStart& recorded, const ReplayStart& here) {
+  if (recorded.program != here.program) {
+    return "recorded by Quillenmarsh " + recorded.program + ", but this is " + here.program;
+  }
+  if (recorded.picture != here.picture) {
+    if (!recorded.picture) return "recorded with no title picture, but here there is one";
+    if (!here.picture) return "recorded with a title picture, but here there is none";
+    return "recorded with another title picture (" + HexOf(*recorded.picture) +
+           ", here " + HexOf(*here.picture) + ")";
+  }
+  return std::nullopt;
+}
+
+bool PrepareReplayRecord(const std::string& directory, const ReplayStart& start,
+                         std::string* error) {
+  const std::string path = directory + "/" + kRecordFile;
+  struct stat info;
+  const bool exists = ::lstat(path.c_str(), &info) == 0;
+  if (!exists) {
+    if (!start.record) return true;
+    return WriteFileWhole(path, *start.record, error);
+  }
+  const std::optional<std::string> kept = ReadRegularFile(path, kRecordBytes + 1);
+  if (start.record && kept == start.record) return true;
+  if (error) {
+    *error = start.record ? path + " keeps another record than the replay began with"
+                          : "the replay began with no " + std::string(kRecordFile) +
+                                ", but " + path + " is there";
+  }
+  return false;
+}
+
+std::string ReplayEndLine(bool reached, float score) {
+  std::string score_text = NumberToText(score);
+  if (!score_text.empty() && score_text[0] == ' ') score_text.erase(0, 1);
+  return std::string("replay: ") + (reached ? "reached" : "did not reach") +
+         " the recorded end, final score " + score_text;
+}
+
+}  // namespace qm

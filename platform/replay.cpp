@@ -1,0 +1,112 @@
+// The recorder and the player of replays. Both count the keyboard's polls and the
+// speaker's waits, the two places where a host lets time pass, so that a run stopped from
+// outside in the middle of one is stopped in the same one again.
+#include "platform/replay.h"
+
+#include <utility>
+
+#include "platform/host.h"
+
+namespace qm {
+
+ReplayRecorder::ReplayRecorder(ReplayStart start) { replay_.start = std::move(start); }
+
+void ReplayRecorder::PollBegins(uint64_t poll) {
+  polls_ = poll;
+  ++steps_;
+}
+
+float ReplayRecorder::ClockRead(float live) {
+  ReplayEvent event;
+  event.kind = ReplayEvent::Kind::kClock;
+  event.poll = polls_;
+  event.reading = live;
+  replay_.events.push_back(std::move(event));
+  return live;
+}
+
+void ReplayRecorder::KeyTyped(uint64_t poll, const std::string& key_text, double now) {
+  ReplayEvent event;
+  event.kind = ReplayEvent::Kind::kKey;
+  event.poll = poll;
+  event.key_text = key_text;
+  event.time = now;
+  replay_.events.push_back(std::move(event));
+}
+
+Replay ReplayRecorder::Finish(std::optional<int> status, float score, double time) const {
+  Replay replay = replay_;
+  replay.end.polls = polls_;
+  replay.end.steps = steps_;
+  replay.end.status = status;
+  replay.end.score = score;
+  replay.end.time = time;
+  return replay;
+}
+
+ReplayPlayer::ReplayPlayer(const Replay& replay, Host& host) : end_(replay.end), host_(host) {
+  for (const ReplayEvent& event : replay.events) {
+    (event.kind == ReplayEvent::Kind::kClock ? clocks_ : keys_).push_back(event);
+  }
+}
+
+void ReplayPlayer::Step() {
+  ++steps_;
+  if (steps_ > end_.steps) {
+    throw ReplayStopped{false};
+  }
+  if (!end_.status && steps_ == end_.steps) {
+    // Keys typed during the step that was cut short never reached a poll.
+    bool keys_used = true;
+    for (size_t i = next_key_; i < keys_.size(); ++i) keys_used &= keys_[i].poll >= polls_;
+    host_.WaitUntil(end_.time);
+    throw ReplayStopped{!diverged_ && polls_ == end_.polls && next_clock_ == clocks_.size() &&
+                        keys_used};
+  }
+}
+
+void ReplayPlayer::PollBegins(uint64_t poll) {
+  polls_ = poll;
+  Step();
+}
+
+void ReplayPlayer::WaitBegins() { Step(); }
+
+float ReplayPlayer::ClockRead(float live) {
+  if (next_clock_ >= clocks_.size()) {
+    diverged_ = true;
+    return live;
+  }
+  const ReplayEvent& event = clocks_[next_clock_++];
+  if (event.poll != polls_) diverged_ = true;
+  return event.reading;
+}
+
+std::vector<std::string> ReplayPlayer::KeysFor(uint64_t poll) {
+  std::vector<std::string> keys;
+  for (; next_key_ < keys_.size() && keys_[next_key_].poll <= poll; ++next_key_) {
+    if (keys_[next_key_].poll < poll) {
+      diverged_ = true;
+      continue;
+    }
+    keys.push_back(keys_[next_key_].key_text);
+  }
+  return keys;
+}
+
+std::optional<double> ReplayPlayer::NextKeyTime() const {
+  if (next_key_ >= keys_.size()) return std::nullopt;
+  return keys_[next_key_].time;
+}
+
+bool ReplayPlayer::ReachedRecordedEnd(std::optional<int> status, bool stopped_at_end,
+                                      float score) const {
+  if (score != end_.score) return false;
+  if (!status) return stopped_at_end;
+  bool keys_used = true;
+  for (size_t i = next_key_; i < keys_.size(); ++i) keys_used &= keys_[i].poll > polls_;
+  return !diverged_ && end_.status == status && polls_ == end_.polls &&
+         steps_ == end_.steps && next_clock_ == clocks_.size() && keys_used;
+}
+
+}  // namespace qm

@@ -1,0 +1,135 @@
+// Replays. The game's course is decided by nothing but the clock readings it takes, the
+// keys that come into its keyboard queue and the two files it reads, so a log of the
+// first two at the emulated PC's edge, counted in keyboard polls, plays a game back
+// exactly on any host and at any speed. The text form of a replay is in the kit.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qm {
+
+// What the keyboard, the clock and the speaker tell a recorder or a player, and where a
+// player puts in its own clock readings and keys. Every call has a do-nothing default.
+class InputTap {
+ public:
+  virtual ~InputTap() = default;
+  // Keyboard poll `poll` (from 1) begins, before the host is asked for typed keys.
+  virtual void PollBegins(uint64_t poll) { (void)poll; }
+  // The speaker is about to wait for the end of its schedule.
+  virtual void WaitBegins() {}
+  // The reading the game gets when the clock says `live`.
+  virtual float ClockRead(float live) { return live; }
+  // Whether the keys the host types may enter the queue; a player alone feeds it.
+  virtual bool TakesHostKeys() const { return true; }
+  // A key the host typed entered the queue, in time for poll `poll`, at host time `now`.
+  virtual void KeyTyped(uint64_t poll, const std::string& key_text, double now) {
+    (void)poll, (void)key_text, (void)now;
+  }
+  // The keys that enter the queue for poll `poll`, after the host's, in order.
+  virtual std::vector<std::string> KeysFor(uint64_t poll) {
+    (void)poll;
+    return {};
+  }
+};
+
+// What a run began with. A replay plays only where they are the same.
+struct ReplayStart {
+  std::string program;              // the program's version
+  std::optional<uint64_t> picture;  // hash of the title picture's bytes; none: no picture
+  std::optional<std::string> record;  // BrickDat.brk's bytes (at most 25); none: no file
+};
+
+struct ReplayEvent {
+  enum class Kind { kClock, kKey };
+  Kind kind = Kind::kClock;
+  // Clock: the polls made before the reading. Key: the poll the key came in for.
+  uint64_t poll = 0;
+  float reading = 0;     // clock
+  std::string key_text;  // key, as PollKey gives it
+  // Key: host seconds when it was typed. Only the pace of a playback follows it (and
+  // the trace of a headless one); what the game does follows the poll alone.
+  double time = 0;
+};
+
+struct ReplayEnd {
+  uint64_t polls = 0;
+  // Polls and speaker waits made when the run ended: a run stopped from outside (time
+  // up, the window closed) is stopped at the same step again.
+  uint64_t steps = 0;
+  std::optional<int> status;  // the program's own end; none when it was stopped
+  float score = 0;            // of the last game played, or the one under way
+  double time = 0;            // host seconds at the end; as a key's time, pace only
+};
+
+struct Replay {
+  ReplayStart start;
+  std::vector<ReplayEvent> events;  // in the order they happened
+  ReplayEnd end;
+};
+
+// Keeps every clock reading and every typed key of a run.
+class ReplayRecorder : public InputTap {
+ public:
+  explicit ReplayRecorder(ReplayStart start);
+
+  void PollBegins(uint64_t poll) override;
+  void WaitBegins() override { ++steps_; }
+  float ClockRead(float live) override;
+  void KeyTyped(uint64_t poll, const std::string& key_text, double now) override;
+
+  // The replay of the run so far, ended now, at host time `time`, with the program's
+  // status (none: stopped).
+  Replay Finish(std::optional<int> status, float score, double time) const;
+
+ private:
+  Replay replay_;
+  uint64_t polls_ = 0;
+  uint64_t steps_ = 0;
+};
+
+// Thrown by a player when the run reaches the step where the recording was stopped, or
+// goes on past the recorded end.
+struct ReplayStopped {
+  bool at_recorded_end = false;
+};
+
+class Host;
+
+// Gives the game the recorded clock readings and keys, poll by poll. At the step where
+// the recording was stopped it lets the host's time run on to the recorded end first.
+class ReplayPlayer : public InputTap {
+ public:
+  ReplayPlayer(const Replay& replay, Host& host);
+
+  void PollBegins(uint64_t poll) override;
+  void WaitBegins() override;
+  float ClockRead(float live) override;
+  bool TakesHostKeys() const override { return false; }
+  std::vector<std::string> KeysFor(uint64_t poll) override;
+
+  // The host time the next recorded key was typed at; none when no key is left.
+  std::optional<double> NextKeyTime() const;
+  // Whether the run followed the recording to its end: it ended by itself (`status`)
+  // as the recording did, at the same poll and step with every reading and key used, or
+  // it was stopped at the step where the recording was (`stopped_at_end`), and its last
+  // score is the recorded one.
+  bool ReachedRecordedEnd(std::optional<int> status, bool stopped_at_end, float score) const;
+
+ private:
+  void Step();
+
+  std::vector<ReplayEvent> clocks_;
+  std::vector<ReplayEvent> keys_;
+  size_t next_clock_ = 0;
+  size_t next_key_ = 0;
+  ReplayEnd end_;
+  Host& host_;
+  uint64_t polls_ = 0;
+  uint64_t steps_ = 0;
+  bool diverged_ = false;
+};
+
+}  // namespace qm
