@@ -80,7 +80,14 @@ std::string Shortest(T value) {
     std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
     const T back = std::is_same_v<T, float> ? static_cast<T>(std::strtof(text, nullptr))
                                             : static_cast<T>(std::strtod(text, nullptr));
-    if (back == value || digits == kMostDigits) return text;
+    if (back == value || digits == kMostDigits) {
+      // A whole score or poll time reads better without an exponent: 1200, not 1.2e+03.
+      if (std::strchr(text, 'e') != nullptr && std::fabs(value) < 1e15 &&
+          std::floor(value) == value) {
+        std::snprintf(text, sizeof text, "%.0f", static_cast<double>(value));
+      }
+      return text;
+    }
   }
 }
 
