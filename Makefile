@@ -66,6 +66,8 @@ bench:
 	build-bench/qm_bench
 	build-bench/qm_decoder_compare
 	bench/cpu_footprint.sh build-bench/quillenmarsh
+	bench/frame_pacing.sh build-bench/quillenmarsh
+	bench/minimise_pause.sh build-bench/quillenmarsh
 	$(call build_web,build-bench/web)
 	node bench/web/page_bench.mjs --web build-bench/web
 

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # What the real game costs in its window, under Xvfb: the time from exec to the title
-# picture on screen, the CPU while it waits at the title, the main menu and the
-# play-again question and while a game runs, and its peak memory.
+# picture on screen, the CPU and the wake-ups while it waits at the title, the main menu
+# and the play-again question and while a game runs, and its peak memory. The floor
+# (quillenmarsh-window-floor, the least an SDL program does for the same waiting and the
+# same frames) runs on an X server of its own and is measured over the same seconds.
 #
-# Usage: bench/cpu_footprint.sh [GAME] [SHOTS_DIR]
+# Usage: bench/cpu_footprint.sh [GAME] [SHOTS_DIR] [FLOOR]
 #   GAME       the game binary (default build-bench/quillenmarsh)
 #   SHOTS_DIR  keep a screenshot of every stage there
+#   FLOOR      the floor (default quillenmarsh-window-floor beside GAME)
 # QM_BENCH_SOUND=disk plays the sound through SDL's file device, so that rendering the
 # sound is counted too (Xvfb machines rarely have a sound card). QM_BENCH_SCALING names
 # the window's scaling (sharp, the default, nearest or integer) to compare their cost.
@@ -13,22 +16,24 @@ set -euo pipefail
 
 game=$(realpath "${1:-build-bench/quillenmarsh}")
 shots=${2:-}
+floor=$(realpath "${3:-$(dirname "$game")/quillenmarsh-window-floor}")
 seconds=10
-for tool in Xvfb xdotool od awk; do
-  command -v "$tool" >/dev/null || {
-    echo "cpu_footprint: $tool is missing (scripts/install-deps.sh bench)" >&2
-    exit 2
-  }
-done
-[ -x "$game" ] || { echo "cpu_footprint: no game at $game" >&2; exit 2; }
+source "$(dirname "$(realpath "$0")")/window_bench_kit.sh"
+need_tools cpu_footprint Xvfb xdotool od awk
+need_binary cpu_footprint game "$game"
+need_binary cpu_footprint floor "$floor"
 [ -z "$shots" ] || mkdir -p "$shots"
 
 work=$(mktemp -d)
 xvfb=""
+floor_xvfb=""
 pid=""
+floor_pid=""
 cleanup() {
   [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
+  [ -z "$floor_pid" ] || kill "$floor_pid" 2>/dev/null || true
   [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
+  [ -z "$floor_xvfb" ] || kill "$floor_xvfb" 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$work"
 }
@@ -43,6 +48,19 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 [ -s "$work/display" ] || { echo "cpu_footprint: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(cat "$work/display")"
 screen="$work/screen/Xvfb_screen0"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/floor-display" \
+  2>"$work/floor-xvfb.log" &
+floor_xvfb=$!
+for _ in $(seq 100); do [ -s "$work/floor-display" ] && break; sleep 0.05; done
+[ -s "$work/floor-display" ] || { echo "cpu_footprint: Xvfb did not start" >&2; exit 1; }
+floor_display=":$(cat "$work/floor-display")"
+# The floor waiting, or with --play playing; its window the game's size.
+start_floor() {
+  [ -z "$floor_pid" ] || { kill "$floor_pid"; wait "$floor_pid" 2>/dev/null || true; }
+  DISPLAY=$floor_display "$floor" "$1" 4 2>>"$work/floor.log" &
+  floor_pid=$!
+  sleep 1
+}
 
 # The XWD header: its size, the bytes of a row and the colour map before the pixels.
 read -r header_size bytes_per_line colours < <(
@@ -63,11 +81,12 @@ title_shown() {
 }
 
 ticks() {
-  awk '{ print $14 + $15 }' "/proc/$pid/stat" 2>/dev/null || {
+  process_ticks "${1:-$pid}" 2>/dev/null || {
     echo "cpu_footprint: the game ended before its time" >&2
     exit 1
   }
 }
+switches() { process_switches "${1:-$pid}"; }
 now_ns() { date +%s%N; }
 hz=$(getconf CLK_TCK)
 
@@ -76,14 +95,26 @@ picture() { cksum <"$screen" | cut -d' ' -f1; }
 percent() {
   awk -v d="$1" -v hz="$hz" -v ns="$2" 'BEGIN { printf "%.2f", 100 * d / hz / (ns / 1e9) }'
 }
+per_second() { awk -v n="$1" -v ns="$2" 'BEGIN { printf "%.1f", n / (ns / 1e9) }'; }
 
-# CPU of one core in per cent over $seconds of waiting, from the kernel's count for the
-# process. A wait that is one shows the same picture from start to end.
+# From `begin` to `finish`: the CPU of one core in per cent and the wake-ups a second of
+# the game and of the floor, from the kernel's counts for the processes.
+begin() {
+  t0=$(now_ns); n0=$(ticks); w0=$(switches); fn0=$(ticks "$floor_pid"); fw0=$(switches "$floor_pid")
+}
+finish() {
+  local ns=$(($(now_ns) - t0))
+  echo "$(percent "$(($(ticks) - n0))" "$ns") $(per_second "$(($(switches) - w0))" "$ns")" \
+    "$(percent "$(($(ticks "$floor_pid") - fn0))" "$ns")" \
+    "$(per_second "$(($(switches "$floor_pid") - fw0))" "$ns")"
+}
+
+# $seconds of waiting. A wait that is one shows the same picture from start to end.
 measure_wait() {
-  local t0 n0 p0
-  p0=$(picture); t0=$(now_ns); n0=$(ticks)
+  local p0
+  p0=$(picture); begin
   sleep "$seconds"
-  percent "$(($(ticks) - n0))" "$(($(now_ns) - t0))"
+  finish
   [ "$(picture)" = "$p0" ] || { echo "cpu_footprint: the screen moved during $1" >&2; exit 1; }
 }
 
@@ -97,6 +128,7 @@ if [ "${QM_BENCH_SOUND:-}" = disk ]; then
   export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw"
 fi
 
+start_floor --wait
 cd "$work/game"
 start=$(now_ns)
 # A settings file of the player's own must not move or resize the window the script reads.
@@ -119,7 +151,7 @@ fi
 window=$(xdotool search --name '^Quillenmarsh$' | head -1)
 shot title
 sleep 0.5
-title_cpu=$(measure_wait "the title")
+title=$(measure_wait "the title")
 
 # Through the title with the cheat letter behind the key, so that the calibration reads
 # it and the cheat moves can hold the ball on the ground for as long as the game is
@@ -130,7 +162,7 @@ keys space z
 kill -CONT "$pid"
 sleep 4
 shot menu
-menu_cpu=$(measure_wait "the main menu")
+menu=$(measure_wait "the main menu")
 
 keys 1
 sleep 1.5
@@ -146,13 +178,17 @@ still_playing() {
   [ "$(picture)" != "$p0" ] || { echo "cpu_footprint: the game is not running" >&2; exit 1; }
 }
 still_playing
-play_start=$(now_ns); play_n0=$(ticks)
+start_floor --play
+floor_keys() { DISPLAY=$floor_display xdotool key --window "$floor_window" --delay 0 "$@"; }
+floor_window=$(DISPLAY=$floor_display xdotool search --name '^Quillenmarsh floor$' | head -1)
+begin
 for _ in $(seq $((seconds * 2))); do
-  keys a; sleep 0.25
-  keys d; sleep 0.25
+  keys a; floor_keys a; sleep 0.25
+  keys d; floor_keys d; sleep 0.25
 done
-play_cpu=$(percent "$(($(ticks) - play_n0))" "$(($(now_ns) - play_start))")
+play=$(finish)
 still_playing
+start_floor --wait
 shot game-end
 
 # "J" lifts the ball off the ground into the floor line: game over, the tune, the final
@@ -164,7 +200,7 @@ sleep 3
 keys Return
 sleep 2
 shot play-again
-again_cpu=$(measure_wait "the play-again question")
+again=$(measure_wait "the play-again question")
 rss_kb=$(awk '/VmHWM/ { print $2 }' "/proc/$pid/status")
 threads=$(ls "/proc/$pid/task" | wc -l)
 
@@ -177,23 +213,27 @@ pid=""
 verdict() { awk -v v="$1" -v limit="$2" 'BEGIN { print (v < limit) ? "ok" : "OVER" }'; }
 printf '%-36s %8s   %s\n' "exec to title picture on screen" "$title_ms ms" \
   "$(verdict "$title_ms" 200) (limit 200 ms)"
-printf '%-36s %8s   %s\n' "waiting at the title picture" "$title_cpu %" \
-  "$(verdict "$title_cpu" 1) (limit 1 %)"
-printf '%-36s %8s   %s\n' "waiting at the main menu" "$menu_cpu %" \
-  "$(verdict "$menu_cpu" 1) (limit 1 %)"
-printf '%-36s %8s   %s\n' "playing" "$play_cpu %" "$(verdict "$play_cpu" 5) (limit 5 %)"
-printf '%-36s %8s   %s\n' "waiting at the play-again question" "$again_cpu %" \
-  "$(verdict "$again_cpu" 1) (limit 1 %)"
+# One stretch: the game's CPU and wake-ups, the floor's beside them, the CPU's limit.
+stretch() {
+  read -r cpu wakes floor_cpu floor_wakes <<<"$2"
+  printf '%-36s %8s %9s   %-4s (limit %s %%)   floor %s %%, %s/s\n' "$1" "$cpu %" \
+    "$wakes/s" "$(verdict "$cpu" "$3")" "$3" "$floor_cpu" "$floor_wakes"
+}
+echo "                                          CPU  wake-ups"
+stretch "waiting at the title picture" "$title" 1
+stretch "waiting at the main menu" "$menu" 1
+stretch "playing" "$play" 5
+stretch "waiting at the play-again question" "$again" 1
 printf '%-36s %8s   %s\n' "peak RSS" "$((rss_kb / 1024)) MB" \
   "$(verdict "$rss_kb" $((60 * 1024))) (limit 60 MB)"
 printf '%-36s %8s\n' "threads" "$threads"
 printf '%-36s %8s   %s\n' "exit status after \"n\"" "$status" \
   "$([ "$status" -eq 0 ] && echo ok || echo WRONG)"
-echo "(CPU in per cent of one core over ${seconds} s each;" \
-  "sound: ${SDL_AUDIODRIVER:-the default device, if any})"
+echo "(CPU in per cent of one core and wake-ups, the context switches of every thread, a" \
+  "second, over ${seconds} s each; sound: ${SDL_AUDIODRIVER:-the default device, if any})"
 grep -v '^$' "$work/game.log" | sed 's/^/game: /' || true
 
-for v in "$title_ms:200" "$title_cpu:1" "$menu_cpu:1" "$play_cpu:5" "$again_cpu:1" \
+for v in "$title_ms:200" "${title%% *}:1" "${menu%% *}:1" "${play%% *}:5" "${again%% *}:1" \
          "$rss_kb:$((60 * 1024))"; do
   [ "$(verdict "${v%%:*}" "${v##*:}")" = ok ] || exit 1
 done

@@ -19,7 +19,8 @@ for what in "$@"; do
       page_tests=true ;;
     fuzz) packages+=(clang libclang-rt-14-dev libgtest-dev libgmock-dev python3) ;;
     bench)
-      packages+=(libbenchmark-dev libstb-dev xvfb xauth xdotool "${web[@]}" "${browser[@]}")
+      packages+=(libbenchmark-dev libstb-dev xvfb xauth xdotool openbox python3 "${web[@]}"
+                 "${browser[@]}")
       page_tests=true ;;
     *) echo "install-deps: unknown set '$what'" >&2; exit 2 ;;
   esac

@@ -1,5 +1,5 @@
-// Lines "present T" and "key TYPED SHOWN", seconds with microseconds, written as they
-// come so that a benchmark can read a game that is killed.
+// Lines "present T", "key TYPED SHOWN" and "key TYPED -", seconds with microseconds,
+// written as they come so that a benchmark can read a game that is killed.
 #include "platform/sdl/present_log.h"
 
 #include <SDL.h>
@@ -28,6 +28,15 @@ void PresentLog::Presented(double t, size_t keys_waiting) {
   std::fprintf(file_, "present %.6f\n", t);
   while (typed_.size() > keys_waiting) {
     std::fprintf(file_, "key %.6f %.6f\n", typed_.front(), t);
+    typed_.pop_front();
+  }
+  std::fflush(file_);
+}
+
+void PresentLog::Unchanged(size_t keys_waiting) {
+  if (typed_.size() <= keys_waiting) return;
+  while (typed_.size() > keys_waiting) {
+    std::fprintf(file_, "key %.6f -\n", typed_.front());
     typed_.pop_front();
   }
   std::fflush(file_);

@@ -224,6 +224,9 @@ struct SdlHost::Devices {
     // Reprinting a label draws the pixels that were there: no change, and no show.
     if (shown_any && !marks_changed && !window_changed && image.pixels == shown.pixels &&
         image.palette == shown.palette) {
+      if (present_log != nullptr && !busy) {
+        present_log->Unchanged(keyboard != nullptr ? keyboard->Queued() : 0);
+      }
       return;
     }
     window->Show(image, marks);
@@ -594,7 +597,11 @@ void SdlHost::Poll(bool idle) {
     d.busy_since = d.clock.RealNow();
     return;
   }
-  if (d.clock.RealNow() - d.last_look >= kPumpInterval) d.Pump(true);
+  // A key that came during the exact end of the last sleep is still in the window's
+  // queue: the first poll after a sleep always looks.
+  if (d.last_look < d.busy_since || d.clock.RealNow() - d.last_look >= kPumpInterval) {
+    d.Pump(true);
+  }
   d.ShowIfChanged(true);
 }
 
