@@ -57,7 +57,7 @@ floor_display=":$(cat "$work/floor-display")"
 # The floor waiting, or with --play playing; its window the game's size.
 start_floor() {
   [ -z "$floor_pid" ] || { kill "$floor_pid"; wait "$floor_pid" 2>/dev/null || true; }
-  DISPLAY=$floor_display "$floor" "$1" 4 2>>"$work/floor.log" &
+  DISPLAY=$floor_display "$floor" "$1" 3 2>>"$work/floor.log" &
   floor_pid=$!
   sleep 1
 }

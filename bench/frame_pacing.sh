@@ -58,8 +58,9 @@ lines() { wc -l <"$1"; }
 
 mkdir "$work/game"
 cd "$work/game"
-DISPLAY=$game_x QM_PRESENT_LOG="$work/game.log" "$game" --scale 3 --scaling nearest \
-  2>"$work/game.err" &
+# A settings file of the player's own must not change the window measured.
+DISPLAY=$game_x QM_PRESENT_LOG="$work/game.log" XDG_CONFIG_HOME="$work/config" "$game" \
+  --windowed --scale 3 --scaling nearest 2>"$work/game.err" &
 game_pid=$!
 pids+=("$game_pid")
 game_window=$(window_of "$game_x" '^Quillenmarsh$')

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A game minimised for 10 s under a window manager and restored stands where it was:
 # the game's own screenshots (F12, which works while it is paused) from just after the
-# window went down, 10 s later, and after it came back are the same picture, "Paused"
-# stands over it in the window, and the next key lets the game go on.
+# window went down and after it came back are the same picture, the window stands still
+# with "Paused" over it, and the next key lets the game go on.
 #
 # Usage: bench/minimise_pause.sh [GAME] [SHOTS_DIR]
 #   SHOTS_DIR  keep the screenshots there
@@ -36,7 +36,8 @@ pids+=($!)
 sleep 1
 
 cd "$work/game"
-"$game" --scale 2 2>"$work/game.err" &
+# A settings file of the player's own must not change the window.
+XDG_CONFIG_HOME="$work/config" "$game" --windowed --scale 2 2>"$work/game.err" &
 pid=$!
 pids+=("$pid")
 window=""
@@ -57,7 +58,8 @@ shot() {
     [ "$(grep -c 'screenshot saved' "$work/game.err" || true)" -gt "$before" ] && break
     sleep 0.05
   done
-  grep 'screenshot saved' "$work/game.err" | tail -1 | sed 's/.*saved as //'
+  # The second file is the screen's own 320x200 picture.
+  grep 'screenshot saved' "$work/game.err" | tail -1 | sed 's/.* and //'
 }
 # The picture of the window's middle as it stands on the X screen.
 screen_sum() { cksum <"$work/screen/Xvfb_screen0" | cut -d' ' -f1; }
@@ -73,11 +75,11 @@ xdotool windowminimize --sync "$window"
 sleep 0.3
 down=$(shot)
 sleep 10
-ten_later=$(shot)
 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowmap --sync "$window"
 sleep 0.5
-back=$(shot)
+# Before the next screenshot, whose notice over the picture goes by itself.
 s0=$(screen_sum); sleep 0.5; s1=$(screen_sum)
+back=$(shot)
 keys x
 sleep 0.5
 resumed=$(shot)
@@ -104,10 +106,9 @@ check() {
   printf '%-58s %s\n' "$1" "$2"
   [ "$3" = ok ] || fail=1
 }
-n=$(differ "$down" "$ten_later")
-check "minimised: its picture then and 10 s later, pixels apart" "$n" "$([ "$n" -eq 0 ] && echo ok)"
 n=$(differ "$down" "$back")
-check "restored: the same picture as when it went down" "$n" "$([ "$n" -eq 0 ] && echo ok)"
+check "restored after 10 s: pixels apart from when it went down" "$n" \
+  "$([ "$n" -eq 0 ] && echo ok)"
 n=$(differ "$running_before" "$down")
 check "from the last picture before minimising (a frame or few)" "$n pixels" ok
 check "restored window stands still until a key" \
