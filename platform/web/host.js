@@ -250,6 +250,9 @@ Module.qm = (function () {
     });
   }
 
+  // The replay of the program's run, in the runner's format, once it ended.
+  let replay = null;
+
   return {
     // The host's calls.
     start() {
@@ -272,8 +275,9 @@ Module.qm = (function () {
     tone,
     stopFrom,
     save,
-    ended(status) {
+    ended(status, text) {
       running = false;
+      replay = text;
       silence();
       tell('end', status);
     },
@@ -284,5 +288,6 @@ Module.qm = (function () {
     setMuted,
     firstShow: () => firstShow,
     audioState: () => (audio ? audio.state : 'none'),
+    replay: () => replay,
   };
 })();

@@ -1,5 +1,6 @@
-// The browser's entry: the game on the web host, and the key texts the page asks for
-// as keys are pressed. The page learns the status through Module.qm.ended.
+// The browser's entry: the game on the web host, recorded as a replay, and the key
+// texts the page asks for as keys are pressed. The page learns the status and gets the
+// replay through Module.qm.ended.
 #include <emscripten/em_js.h>
 #include <emscripten/emscripten.h>
 
@@ -9,23 +10,17 @@
 
 #include "app/program.h"
 #include "platform/errors.h"
+#include "platform/kit/replay_file.h"
 #include "platform/platform.h"
+#include "platform/replay.h"
 #include "platform/web/web_host.h"
 #include "platform/web/web_keys.h"
 
 namespace {
 
-EM_JS(void, QmEnded, (int status), { Module.qm.ended(status); });
-
-int Run() {
-  qm::WebHost host;
-  try {
-    qm::Platform pc(host);
-    return qm::RunProgram(pc);
-  } catch (const qm::ProgramEnd& end) {
-    return end.status;
-  }
-}
+EM_JS(void, QmEnded, (int status, const char* replay), {
+  Module.qm.ended(status, UTF8ToString(replay));
+});
 
 }  // namespace
 
@@ -39,7 +34,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE int qm_key_text(const char* key, int shortcut, c
 }
 
 int main() {
-  const int status = Run();
-  QmEnded(status);
+  qm::WebHost host;
+  // Every game in the page is recorded, so that the page can give its player (or a
+  // test) the replay the runner plays back exactly.
+  qm::ReplayRecorder recorder(qm::StartHere(host));
+  qm::ProgramReport report;
+  int status = 0;
+  try {
+    qm::Platform pc(host);
+    pc.SetTap(&recorder);
+    status = qm::RunProgram(pc, &report);
+  } catch (const qm::ProgramEnd& end) {
+    status = end.status;
+  }
+  const std::string replay = qm::FormatReplay(recorder.Finish(status, report.score, host.Now()));
+  QmEnded(status, replay.c_str());
   return status;
 }

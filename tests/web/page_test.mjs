@@ -41,19 +41,23 @@ async function open(context, url) {
   return { page, errors };
 }
 
-// How many of the canvas's pixels differ from the PNG at `url` (served beside the
-// page), and the first that does.
-function compareCanvasWith(page, url) {
-  return page.evaluate(async (url) => {
-    const image = new Image();
-    image.src = url;
-    await image.decode();
-    const flat = new OffscreenCanvas(image.width, image.height).getContext('2d');
-    flat.drawImage(image, 0, 0);
-    const want = flat.getImageData(0, 0, image.width, image.height).data;
+// How many pixels of the picture `got` (a URL; the canvas itself when none) differ from
+// the PNG at `url` (served beside the page), and the first that does.
+function compareCanvasWith(page, url, got = null) {
+  return page.evaluate(async (url, gotUrl) => {
+    async function pixels(source) {
+      const image = new Image();
+      image.src = source;
+      await image.decode();
+      const flat = new OffscreenCanvas(image.width, image.height).getContext('2d');
+      flat.drawImage(image, 0, 0);
+      return flat.getImageData(0, 0, image.width, image.height).data;
+    }
+    const want = await pixels(url);
     const canvas = document.getElementById('screen');
-    const got = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    if (want.length !== got.length) return { size: [image.width, image.height] };
+    const got = gotUrl ? await pixels(gotUrl)
+      : canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    if (want.length !== got.length) return { sizes: [want.length, got.length] };
     let differing = 0;
     let first = null;
     for (let i = 0; i < want.length; i += 4) {
@@ -64,7 +68,7 @@ function compareCanvasWith(page, url) {
       }
     }
     return { differing, first };
-  }, url);
+  }, url, got);
 }
 
 // The canvas as the player sees it, scaled on the page: every screen pixel is drawn as
@@ -140,11 +144,14 @@ async function press(page, key, what, more = 1, ms = 500) {
                 what, 120000, from + more, ms);
 }
 
+let extra = null;  // what the server gives besides the build, added to as the test goes
+
 async function main() {
   const title = path.join(work, 'title.png');
   const shots = runner('--dir', work, '--shot', `1.0:${title}`, '--until', '1.5');
   assert.equal(shots.status, 124, shots.stderr);
-  const server = await serve(args.web, { '/shots/title.png': fs.readFileSync(title) });
+  extra = { '/shots/title.png': fs.readFileSync(title) };
+  const server = await serve(args.web, extra);
   const browser = await launch();
   const allErrors = [];
   try {
@@ -219,12 +226,42 @@ async function main() {
                 `the new record is kept in IndexedDB (${record})`);
       assert.ok(record.startsWith('576562'), `the record holds the name "Web" (${record})`);
       await press(page, ' ', 'the play-again question');
+      // The screen the game ends on, as the page shows it before its last key.
+      const last = await page.evaluate(() => ({
+        at: Module.qm.now(), png: document.getElementById('screen').toDataURL('image/png') }));
       await page.keyboard.press('n');
       await waitFor(page, () => seen.ended !== null, 'the end of the program', 10000);
       assert.equal(await page.evaluate(() => seen.ended), 0);
       assert.equal(await page.evaluate(() =>
         getComputedStyle(document.getElementById('ended')).display), 'flex',
                    'the page says the program ended');
+
+      // The runner, replaying the page's own input log, ends on the same screen with the
+      // same record.
+      const replay = await page.evaluate(() => Module.qm.replay());
+      assert.ok(replay && replay.startsWith('quillenmarsh replay '), 'the page keeps a replay');
+      const replayFile = path.join(work, 'page.rpl');
+      const finalShot = path.join(work, 'final.png');
+      fs.writeFileSync(replayFile, replay);
+      const replayed = (name, ...more) => {
+        const dir = path.join(work, name);
+        fs.mkdirSync(dir);
+        const run = runner('--replay', replayFile, '--dir', dir, ...more);
+        assert.equal(run.status, 0, run.stdout + run.stderr);
+        assert.match(run.stdout, /replay: reached the recorded end/);
+        return { dir, out: run.stdout };
+      };
+      // The replay keeps the page's polls, not its times: the screen before the last key
+      // is the one the runner shows just before its own end.
+      const first = replayed('replayed');
+      const end = Number(/ended at ([0-9.]+)/.exec(first.out)[1]);
+      replayed('shot', '--shot', `${(end - 1e-6).toFixed(6)}:${finalShot}`);
+      const replayDir = first.dir;
+      extra['/shots/final.png'] = fs.readFileSync(finalShot);
+      assert.deepEqual(await compareCanvasWith(page, '/shots/final.png', last.png),
+                       { differing: 0, first: null }, 'the final screen, page and runner');
+      assert.equal(fs.readFileSync(path.join(replayDir, 'BrickDat.brk')).toString('hex'), record,
+                   'the record, page and runner');
       allErrors.push(...errors);
 
       // Started again, the page reads the record back before the program begins.
