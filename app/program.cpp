@@ -18,9 +18,13 @@ namespace {
 // from outside in the middle of it.
 class LastScore {
  public:
-  LastScore(const GameState& state, ProgramReport* report) : state_(state), report_(report) {}
+  LastScore(const GameState& state, ProgramReport* report) : state_(state), report_(report) {
+    if (report_ != nullptr) report_->game_score = &state_.Score;
+  }
   ~LastScore() {
-    if (report_ != nullptr) report_->score = state_.Score;
+    if (report_ == nullptr) return;
+    report_->score = state_.Score;
+    report_->game_score = nullptr;
   }
   LastScore(const LastScore&) = delete;
   LastScore& operator=(const LastScore&) = delete;

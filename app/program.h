@@ -9,6 +9,9 @@ namespace qm {
 // What an entry may tell after the run, besides the status.
 struct ProgramReport {
   float score = 0;  // of the last game played, or of the one under way when the run stopped
+  // While a game is under way, its score as it stands.
+  const float* game_score = nullptr;
+  float Score() const { return game_score != nullptr ? *game_score : score; }
 };
 
 int RunProgram(Platform& pc, ProgramReport* report = nullptr);

@@ -31,7 +31,6 @@ namespace {
 
 // The two files the game reads, as it names them.
 constexpr const char* kPictureFile = "Bricks.efx";
-constexpr const char* kRecordFile = "BrickDat.brk";
 constexpr size_t kRecordBytes = 25;
 constexpr std::string_view kMagic = "quillenmarsh replay ";
 
@@ -172,10 +171,10 @@ std::vector<std::string_view> Words(std::string_view line) {
 
 // The game looks for its picture beside the player first, then in the data directories
 // in order, each taken from the working directory when it is relative.
-std::optional<std::string> FindPicture(Host& host) {
-  const std::string working = host.WorkingDirectory();
+std::optional<std::string> FindPicture(const std::string& working,
+                                       const std::vector<std::string>& data_directories) {
   std::vector<std::string> candidates = {working + "/" + kPictureFile};
-  for (const std::string& directory : host.DataDirectories()) {
+  for (const std::string& directory : data_directories) {
     const std::string base = !directory.empty() && directory[0] == '/'
                                  ? directory
                                  : working + "/" + directory;
@@ -491,10 +490,17 @@ bool WriteReplayFile(const std::string& path, const Replay& replay, std::string*
 }
 
 ReplayStart StartHere(Host& host) {
+  return StartHere(host.WorkingDirectory(), host.DataDirectories());
+}
+
+ReplayStart StartHere(const std::string& working_directory,
+                      const std::vector<std::string>& data_directories) {
   ReplayStart start;
   start.program = QM_VERSION;
-  if (auto picture = FindPicture(host)) start.picture = HashOfFile(*picture);
-  start.record = ReadRegularFile(host.WorkingDirectory() + "/" + kRecordFile, kRecordBytes);
+  if (auto picture = FindPicture(working_directory, data_directories)) {
+    start.picture = HashOfFile(*picture);
+  }
+  start.record = ReadRegularFile(working_directory + "/" + kRecordFileName, kRecordBytes);
   return start;
 }
 
@@ -513,7 +519,7 @@ std::optional<std::string> StartMismatch(const ReplayStart& recorded, const Repl
 
 bool PrepareReplayRecord(const std::string& directory, const ReplayStart& start,
                          std::string* error) {
-  const std::string path = directory + "/" + kRecordFile;
+  const std::string path = directory + "/" + kRecordFileName;
   struct stat info;
   const bool exists = ::lstat(path.c_str(), &info) == 0;
   if (!exists) {
@@ -524,7 +530,7 @@ bool PrepareReplayRecord(const std::string& directory, const ReplayStart& start,
   if (start.record && kept == start.record) return true;
   if (error) {
     *error = start.record ? path + " keeps another record than the replay began with"
-                          : "the replay began with no " + std::string(kRecordFile) +
+                          : "the replay began with no " + std::string(kRecordFileName) +
                                 ", but " + path + " is there";
   }
   return false;

@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/host.h"
 #include "platform/replay.h"
@@ -32,6 +33,9 @@
 namespace qm {
 
 inline constexpr int kReplayFormatVersion = 1;
+// The record the game keeps, and the replay of the game that set it, kept beside it.
+inline constexpr const char* kRecordFileName = "BrickDat.brk";
+inline constexpr const char* kBestReplayFileName = "BrickDat.rpl";
 // A replay of hours of play is a few megabytes; anything much larger is no replay of ours.
 inline constexpr size_t kMaxReplayBytes = 64u << 20;
 
@@ -51,6 +55,8 @@ bool WriteFileWhole(const std::string& path, std::string_view bytes, std::string
 // This program's version, the title picture the host's run would show and the record it
 // would read.
 ReplayStart StartHere(Host& host);
+ReplayStart StartHere(const std::string& working_directory,
+                      const std::vector<std::string>& data_directories);
 // Why a replay cannot be played here (another program, another picture); nothing if it can.
 std::optional<std::string> StartMismatch(const ReplayStart& recorded, const ReplayStart& here);
 // Gives `directory` the record the replay began with: writes it where there is none, and

@@ -104,6 +104,22 @@ constexpr std::array kOptions = {
              l.options.user_directory = true;
              return std::nullopt;
            }},
+    Option{"--record", "FILE",
+           "keep a replay of the whole run in FILE",
+           [](CommandLine& l, std::string_view v) -> std::optional<std::string> {
+             if (v.empty()) return std::string("--record wants a file name");
+             l.options.record_path = v;
+             return std::nullopt;
+           }},
+    Option{"--replay", "FILE",
+           "play the replay in FILE in real time; Pause holds\n"
+           "it, Escape ends it, other keys do nothing; with\n"
+           "--dir, in that directory",
+           [](CommandLine& l, std::string_view v) -> std::optional<std::string> {
+             if (v.empty()) return std::string("--replay wants a file name");
+             l.options.replay_path = v;
+             return std::nullopt;
+           }},
     Option{"--help", "", "this text",
            [](CommandLine& l, std::string_view) -> std::optional<std::string> {
              l.action = CommandLine::Action::kHelp;
@@ -166,6 +182,9 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
   if (line.options.user_directory && !line.options.directory.empty()) {
     return Refused("--dir and --user-dir each name the working directory; give one");
   }
+  if (!line.options.record_path.empty() && !line.options.replay_path.empty()) {
+    return Refused("--record and --replay cannot be given together");
+  }
   return line;
 }
 
@@ -203,6 +222,7 @@ std::string UsageText(const FileLocations& files) {
       "\n"
       "Files:\n"
       "  BrickDat.brk              the best score, in the working directory\n"
+      "  BrickDat.rpl              the replay of the game that set it, beside it\n"
       "  Bricks.efx                the title picture, looked for in turn in\n";
   for (const std::string& place : files.title_picture) {
     text += std::string(kHelpColumn + 2, ' ') + place + "\n";

@@ -24,6 +24,8 @@ struct GameOptions {
   std::optional<bool> pause_on_focus_loss;
   std::string directory;        // --dir: the game's working directory
   bool user_directory = false;  // --user-dir: the player's data folder is the working one
+  std::string record_path;      // --record: keep a replay of the run there
+  std::string replay_path;      // --replay: play this replay instead of the player
 };
 
 struct CommandLine {

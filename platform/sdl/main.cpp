@@ -18,7 +18,9 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/kit/data_directories.h"
+#include "platform/kit/replay_file.h"
 #include "platform/platform.h"
+#include "platform/replay.h"
 #include "platform/sdl/command_line.h"
 #include "platform/sdl/player_folders.h"
 #include "platform/sdl/settings.h"
@@ -28,6 +30,7 @@ namespace qm {
 namespace {
 
 constexpr int kExitBadArguments = 2;
+constexpr int kExitReplayLeftItsCourse = 4;
 
 const char* FromEnvironment(const char* name) { return std::getenv(name); }
 
@@ -93,6 +96,78 @@ SdlHostOptions HostOptions(const GameOptions& given) {
   return options;
 }
 
+// A file named on the command line, from where the player started the game: the game
+// goes to its working directory before it opens it.
+std::string FromStart(const std::string& path) {
+  if (path.empty()) return path;
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  return ec ? path : absolute.string();
+}
+
+// Keeps the replay of the run: the whole run for --record, and, as BrickDat.rpl beside
+// the record, the run up to each new best score. That one is written at the first poll
+// or wait after the record, so that its playback ends with the record written.
+class RunRecorder : public InputTap {
+ public:
+  RunRecorder(ReplayStart start, Host& host, const ProgramReport& report)
+      : recorder_(std::move(start)), host_(host), report_(report) {}
+
+  void PollBegins(uint64_t poll) override {
+    recorder_.PollBegins(poll);
+    KeepBestWhenDue();
+  }
+  void WaitBegins() override {
+    recorder_.WaitBegins();
+    KeepBestWhenDue();
+  }
+  float ClockRead(float live) override { return recorder_.ClockRead(live); }
+  void KeyTyped(uint64_t poll, const std::string& key_text, double now) override {
+    recorder_.KeyTyped(poll, key_text, now);
+  }
+  void RecordWritten() { best_due_ = true; }
+  const ReplayRecorder& Recorder() const { return recorder_; }
+
+ private:
+  void KeepBestWhenDue() {
+    if (!best_due_) return;
+    best_due_ = false;
+    std::string error;
+    const Replay best = recorder_.Finish(std::nullopt, report_.Score(), host_.Now());
+    if (!WriteReplayFile(host_.WorkingDirectory() + "/" + kBestReplayFileName, best, &error)) {
+      std::fprintf(stderr, "quillenmarsh: the best game's replay is not kept: %s\n",
+                   error.c_str());
+    }
+  }
+
+  ReplayRecorder recorder_;
+  Host& host_;
+  const ProgramReport& report_;
+  bool best_due_ = false;
+};
+
+// The directory a replay plays in, with the record it began with, gone when it ends.
+class PlayingDirectory {
+ public:
+  PlayingDirectory() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
+                          "/quillenmarsh-replay-XXXXXX";
+    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~PlayingDirectory() {
+    if (path_.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  PlayingDirectory(const PlayingDirectory&) = delete;
+  PlayingDirectory& operator=(const PlayingDirectory&) = delete;
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
 int Main(std::span<const std::string_view> args) {
   const CommandLine line = ParseCommandLine(args);
   switch (line.action) {
@@ -108,23 +183,93 @@ int Main(std::span<const std::string_view> args) {
     case CommandLine::Action::kRun:
       break;
   }
+  const std::string record_path = FromStart(line.options.record_path);
+  const std::string replay_path = FromStart(line.options.replay_path);
+  std::optional<Replay> replay;
+  if (!replay_path.empty()) {
+    std::string why;
+    replay = ReadReplayFile(replay_path, &why);
+    if (!replay) {
+      std::fprintf(stderr, "quillenmarsh: %s: %s\n", replay_path.c_str(), why.c_str());
+      return kExitBadArguments;
+    }
+  }
   if (std::optional<Refusal> refusal = EnterWorkingDirectory(line.options)) {
     std::fprintf(stderr, "quillenmarsh: %s\n", refusal->line.c_str());
     return refusal->status;
   }
   LetFileSizeLimitsRefuseWrites();
+  SdlHostOptions host_options = HostOptions(line.options);
+  // A replay never touches the player's own record: it plays in a directory of its own,
+  // or in the one --dir names, which gets the record the replay began with.
+  std::optional<PlayingDirectory> playing;
+  if (replay && line.options.directory.empty()) {
+    playing.emplace();
+    if (playing->Path().empty()) {
+      std::fprintf(stderr, "quillenmarsh: no directory to play the replay in: %s\n",
+                   std::strerror(errno));
+      return 1;
+    }
+    host_options.working_directory = playing->Path();
+  }
+  RunRecorder* keeper = nullptr;
+  host_options.file_written = [&keeper](std::string_view name) {
+    if (keeper != nullptr && name == kRecordFileName) keeper->RecordWritten();
+  };
   std::string error;
-  std::unique_ptr<SdlHost> host = SdlHost::Open(HostOptions(line.options), &error);
+  std::unique_ptr<SdlHost> host = SdlHost::Open(host_options, &error);
   if (host == nullptr) {
     std::fprintf(stderr, "quillenmarsh: %s\n", error.c_str());
     return 1;
   }
+
+  ProgramReport report;
+  std::optional<ReplayPlayer> player;
+  std::optional<RunRecorder> recorder;
+  InputTap* tap = nullptr;
+  if (replay) {
+    std::optional<std::string> why = StartMismatch(replay->start, StartHere(*host));
+    if (!why && !PrepareReplayRecord(host->WorkingDirectory(), replay->start, &error)) {
+      why = error;
+    }
+    if (why) {
+      std::fprintf(stderr, "quillenmarsh: %s: %s\n", replay_path.c_str(), why->c_str());
+      return kExitBadArguments;
+    }
+    tap = &player.emplace(*replay, *host);
+    host->PlayReplay(&*player);
+  } else {
+    tap = &recorder.emplace(StartHere(*host), *host, report);
+    keeper = &*recorder;
+  }
+
+  int status = 0;
+  std::optional<ReplayStopped> stop;
   try {
     Platform pc(*host);
-    return RunProgram(pc);
+    pc.SetTap(tap);
+    status = RunProgram(pc, &report);
   } catch (const ProgramEnd& end) {
-    return end.status;
+    status = end.status;
+  } catch (const ReplayStopped& stopped) {
+    stop = stopped;
   }
+  const std::optional<int> ended =
+      stop || host->Stopped() ? std::nullopt : std::optional<int>(status);
+  if (recorder && !record_path.empty()) {
+    const Replay whole = recorder->Recorder().Finish(ended, report.score, host->Now());
+    if (!WriteReplayFile(record_path, whole, &error)) {
+      std::fprintf(stderr, "quillenmarsh: %s\n", error.c_str());
+    }
+  }
+  if (player) {
+    const bool reached =
+        player->ReachedRecordedEnd(ended, stop && stop->at_recorded_end, report.score);
+    std::printf("%s\n", ReplayEndLine(reached, report.score).c_str());
+    if (!reached) return kExitReplayLeftItsCourse;
+    return ended.value_or(0);
+  }
+  return status;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <ctime>
 #include <limits>
 #include <string_view>
@@ -114,6 +115,7 @@ struct SdlLibrary {
 
 struct SdlHost::Devices {
   SdlHostOptions options;
+  const ReplayPlayer* replay = nullptr;
   SdlLibrary library;
   // After the library, so that it goes before SDL_Quit: its thread pushes SDL events.
   std::unique_ptr<QuitOnSignal> quit_on_signal;
@@ -357,6 +359,10 @@ struct SdlHost::Devices {
       if (press.repeat == 0) StartPause();
       return;
     }
+    if (replay != nullptr) {
+      if (sym == SDLK_ESCAPE) closed = true;
+      return;
+    }
     if (std::optional<std::string> key_text = KeyTextForPress(press.keysym)) {
       Type(*key_text);
     }
@@ -585,6 +591,19 @@ void SdlHost::WaitUntil(double t) {
 
 void SdlHost::Poll(bool idle) {
   Devices& d = *devices_;
+  if (idle && d.replay != nullptr) {
+    // No key comes from the player: the wait lasts as long as it did when it was recorded.
+    const std::optional<double> next = d.replay->NextKeyTime();
+    const double now = Now();
+    d.ShowIfChanged(false);
+    if (next && *next > now) {
+      d.WaitForEvent(std::min(d.NextDeadline(), d.clock.RealNow() + (*next - now)));
+    }
+    d.Pump(false);
+    d.ShowIfChanged(false);
+    d.busy_since = d.clock.RealNow();
+    return;
+  }
   if (idle && d.keyboard != nullptr && d.keyboard->Queued() == 0) {
     // Nothing is happening but a wait for a key: sleep until one comes, or until the
     // host has something of its own to do.
@@ -605,8 +624,27 @@ void SdlHost::Poll(bool idle) {
   d.ShowIfChanged(true);
 }
 
+std::string SdlHost::WorkingDirectory() {
+  return devices_->options.working_directory.empty() ? "." : devices_->options.working_directory;
+}
+
+void SdlHost::FileWritten(std::string_view name, int64_t position,
+                          std::span<const uint8_t> bytes) {
+  (void)position, (void)bytes;
+  if (devices_->options.file_written) devices_->options.file_written(name);
+}
+
+bool SdlHost::Stopped() const { return devices_->closed; }
+
+void SdlHost::PlayReplay(const ReplayPlayer* player) { devices_->replay = player; }
+
 std::vector<std::string> SdlHost::DataDirectories() {
   std::vector<std::string> directories = InstalledDataDirectories();
+  if (!devices_->options.working_directory.empty()) {
+    std::error_code ec;
+    const std::filesystem::path here = std::filesystem::current_path(ec);
+    if (!ec) directories.insert(directories.begin(), here.string());
+  }
   if (std::string exe = ExecutableDirectory(); !exe.empty()) directories.push_back(exe);
   return directories;
 }

@@ -3,11 +3,13 @@
 // pause.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/replay.h"
 #include "platform/sdl/settings.h"
 #include "platform/sdl/sdl_window.h"
 
@@ -25,6 +27,11 @@ struct SdlHostOptions {
   // is not kept for the next game unless the player changes it in the window.
   std::string settings_path;
   Settings saved;
+  // The game's working directory when it is not the current one (a replay plays in a
+  // directory of its own); the current one is then the first place for the picture.
+  std::string working_directory;
+  // Told the name of every file the game writes.
+  std::function<void(std::string_view name)> file_written;
 };
 
 class SdlHost : public Host {
@@ -41,7 +48,15 @@ class SdlHost : public Host {
   double TimeOfDayAtStart() override;
   void WaitUntil(double t) override;
   void Poll(bool idle) override;
+  std::string WorkingDirectory() override;
   std::vector<std::string> DataDirectories() override;
+  void FileWritten(std::string_view name, int64_t position,
+                   std::span<const uint8_t> bytes) override;
+  // The window was closed, or the game sent SIGINT or SIGTERM: the run was stopped.
+  bool Stopped() const;
+  // A replay being played: the player's keys reach nothing but Pause, Escape ends the
+  // playback, and a wait for a key lasts until the replay's next key was typed.
+  void PlayReplay(const ReplayPlayer* player);
   void ToneScheduled(const Tone& tone) override;
   void SoundStopped(double at) override;
 

@@ -1,0 +1,148 @@
+#!/usr/bin/env bash
+# Replays between the window and the runner, as a player makes and watches them, under
+# Xvfb and driven with xdotool: a game played in the window with --record and replayed
+# by the runner gives the same last screen and the same record, and so does the best
+# game's BrickDat.rpl; a game recorded by the runner with a pause plays back in the
+# window to its recorded end with the same record.
+#
+# Usage: tests/window/replay_window_test.sh GAME RUNNER
+# Exits 77 (skipped) when Xvfb or xdotool is missing.
+set -euo pipefail
+
+for tool in Xvfb xdotool; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 77; }
+done
+game=$(realpath "$1")
+runner=$(realpath "$2")
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/qm-replay-window-XXXXXX")
+xvfb=""
+pid=""
+cleanup() {
+  [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
+  [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAILED: $*" >&2
+  for f in "$work"/*.err "$work"/*.out; do
+    [ -f "$f" ] && sed "s|^|$(basename "$f"): |" "$f" >&2
+  done
+  exit 1
+}
+
+limit=60
+wait_for() {
+  local tries=$((limit * 20))
+  for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.05; done
+  return 1
+}
+
+# A display nobody has: a random number from 100 to 999 with no socket or lock.
+for _ in $(seq 20); do
+  n=$((RANDOM % 900 + 100))
+  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp 2>"$work/xvfb.log" &
+  xvfb=$!
+  if wait_for test -S "/tmp/.X11-unix/X$n"; then break; fi
+  kill "$xvfb" 2>/dev/null || true
+  xvfb=""
+done
+[ -n "$xvfb" ] || fail "no Xvfb started"
+export DISPLAY=":$n"
+export LSAN_OPTIONS="suppressions=$(realpath "$(dirname "$0")")/lsan.supp:${LSAN_OPTIONS:-}"
+mkdir -p "$work/home"
+run_env=(env -u XDG_DATA_HOME -u XDG_CONFIG_HOME -u XDG_RUNTIME_DIR HOME="$work/home"
+         SDL_AUDIODRIVER=dummy)
+
+window=""
+window_or_end() {
+  window=$(xdotool search --name '^Quillenmarsh$' 2>/dev/null | head -1)
+  [ -n "$window" ] || ! kill -0 "$pid" 2>/dev/null
+}
+ended() { ! kill -0 "$pid" 2>/dev/null; }
+finish() {  # the game's status once it has ended by itself
+  wait_for ended || fail "$1: the game did not end"
+  local status=0
+  wait "$pid" || status=$?
+  pid=""
+  [ "$status" -eq 0 ] || fail "$1: the game ended with status $status"
+}
+# The window is looked for again at every press: SDL may make it anew as it starts.
+press() {
+  window=$(xdotool search --onlyvisible --name '^Quillenmarsh$' 2>/dev/null | tail -1)
+  [ -n "$window" ] || fail "no window to press $* in"
+  xdotool key --window "$window" "$@"
+}
+
+# A game in the window: the title, the fastest level lost with no key, a name for the
+# new best score, a screenshot of the play-again question, and "n".
+mkdir -p "$work/window"
+(cd "$work/window" && exec "${run_env[@]}" "$game" --dir . --record "$work/window.rpl") \
+  >"$work/window.out" 2>"$work/window.err" &
+pid=$!
+wait_for window_or_end || fail "no window"
+[ -n "$window" ] || fail "the game ended before its window opened"
+sleep 1
+press x
+sleep 4
+press 1
+sleep 0.5
+press 5
+sleep 14
+press x
+sleep 2
+press A l Return
+sleep 2
+press x
+sleep 2
+press F12
+shot_made() { compgen -G "$work/window/quillenmarsh-*-320x200.png" >/dev/null; }
+wait_for shot_made || fail "no screenshot"
+sleep 1
+press n
+finish window
+[ -s "$work/window.rpl" ] || fail "no replay recorded"
+[ -s "$work/window/BrickDat.rpl" ] || fail "no replay of the best game beside the record"
+grep -q "ended 0 score" "$work/window.rpl" || fail "the recording did not end by itself"
+
+# The runner plays it back: the same last screen, the same record. The last screen is
+# the one at the runner's end, which the first playback tells.
+mkdir -p "$work/played" "$work/timed"
+"$runner" --dir "$work/timed" --replay "$work/window.rpl" >"$work/timed.out" 2>&1 ||
+  fail "the runner's playback: status $?"
+end=$(sed -n 's/^ended at \([0-9.]*\) status 0$/\1/p' "$work/timed.out")
+[ -n "$end" ] || fail "the runner's playback did not end by itself"
+"$runner" --dir "$work/played" --replay "$work/window.rpl" --shot "$end:$work/played.png" \
+  >"$work/played.out" 2>"$work/played.err" || fail "the runner's playback: status $?"
+grep -q "^replay: reached the recorded end, final score" "$work/played.out" ||
+  fail "the runner's playback did not reach the recorded end"
+cmp -s "$work/played.png" "$work/window"/quillenmarsh-*-320x200.png ||
+  fail "the last screens differ"
+cmp -s "$work/played/BrickDat.brk" "$work/window/BrickDat.brk" || fail "the records differ"
+
+# The best game's replay ends with the record written.
+mkdir -p "$work/best"
+"$runner" --dir "$work/best" --replay "$work/window/BrickDat.rpl" \
+  >"$work/best.out" 2>"$work/best.err" || [ $? -eq 124 ] || fail "BrickDat.rpl: status $?"
+grep -q "^replay: reached the recorded end" "$work/best.out" || fail "BrickDat.rpl went astray"
+cmp -s "$work/best/BrickDat.brk" "$work/window/BrickDat.brk" || fail "BrickDat.rpl: the records differ"
+
+# A game recorded by the runner with a pause of two seconds, played in the window.
+mkdir -p "$work/scripted" "$work/watched"
+"$runner" --dir "$work/scripted" --record "$work/scripted.rpl" \
+  --keys "0.1:Space 3:1 4:5 5:Pause 7:x 11:x 13:A 13.5:l 14:Enter 16:x 17:n" \
+  >"$work/scripted.out" 2>"$work/scripted.err" || fail "the runner's recording: status $?"
+grep -q " pause " "$work/scripted.rpl" && fail "a pause reached the replay"
+(cd "$work/watched" && exec "${run_env[@]}" "$game" --dir . --replay "$work/scripted.rpl") \
+  >"$work/watched.out" 2>"$work/watched.err" &
+pid=$!
+limit=120
+finish watched
+grep -q "^replay: reached the recorded end, final score" "$work/watched.out" ||
+  fail "the window's playback did not reach the recorded end"
+cmp -s "$work/watched/BrickDat.brk" "$work/scripted/BrickDat.brk" || fail "the records differ"
+[ ! -e "$work/watched/BrickDat.rpl" ] || fail "a playback kept a best replay"
+echo "passed"
