@@ -72,9 +72,12 @@ finish() {  # the game's status once it has ended by itself
 }
 # The window is looked for again at every press: SDL may make it anew as it starts.
 press() {
-  window=$(xdotool search --onlyvisible --name '^Quillenmarsh$' 2>/dev/null | tail -1)
-  [ -n "$window" ] || fail "no window to press $* in"
-  xdotool key --window "$window" "$@"
+  for _ in $(seq 50); do
+    window=$(xdotool search --onlyvisible --name '^Quillenmarsh$' 2>/dev/null | tail -1)
+    [ -n "$window" ] && xdotool key --window "$window" "$@" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  fail "no window to press $* in"
 }
 
 # A game in the window: the title, the fastest level lost with no key, a name for the
