@@ -6,6 +6,8 @@
 # window to its recorded end with the same record.
 #
 # Usage: tests/window/replay_window_test.sh GAME RUNNER
+# (e.g. build-test/quillenmarsh build-test/quillenmarsh-headless). Its keys come at real
+# times, so it is run by hand on a quiet machine, not among the tests of make test.
 # Exits 77 (skipped) when Xvfb or xdotool is missing.
 set -euo pipefail
 
