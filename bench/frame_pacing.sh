@@ -134,6 +134,8 @@ row "median |interval - 27.4627 ms|, ms" "$(field "$game_figures" median_off)" \
   "$(field "$floor_figures" median_off)"
 row "p99 |interval - 27.4627 ms|, ms" "$(field "$game_figures" p99_off)" \
   "$(field "$floor_figures" p99_off)"
+row "p99 off a whole number of frames, ms" "$(field "$game_figures" p99_grid)" \
+  "$(field "$floor_figures" p99_grid)"
 row "key to its picture p50, ms" "$(field "$game_figures" key_p50)" \
   "$(field "$floor_figures" key_p50)"
 row "key to its picture p90, ms" "$(field "$game_figures" key_p90)" \

@@ -6,7 +6,8 @@ Usage: bench/pacing_figures.py LOG FROM TO
   Only the log's lines FROM to TO (counted from 1) are read: the stretch measured.
 Prints one line of key=value pairs: presents, the two fullest 1 ms bins of the intervals
 with their shares, the share within 1 ms of a frame and within 2 ms of two frames (a
-frame that showed nothing new), the median and the 99th percentile of |interval - 27.4627 ms|, the
+frame that showed nothing new), the median and the 99th percentile of |interval - 27.4627 ms| and the 99th percentile of
+the distance from a whole number of frames, the
 time from a key to the picture that shows it at p50 and p90, all in milliseconds, and
 the keys whose frame changed nothing (a move blocked by a brick), which show no picture.
 """
@@ -43,6 +44,9 @@ def main():
     fullest = sorted(bins.items(), key=lambda kv: -kv[1])[:2] + [(-1, 0)] * 2
     share = lambda n: 100 * n / max(1, len(intervals))
     off = [abs(i - FRAME_MS) for i in intervals]
+    # A frame that changes no pixel sends no picture, so an interval of two frames is on
+    # time too; how far each interval lies from a whole number of frames is the pacing.
+    grid = [abs(i - max(1, round(i / FRAME_MS)) * FRAME_MS) for i in intervals]
     near = share(sum(o < 1 for o in off))
     skipped = share(sum(abs(i - 2 * FRAME_MS) < 2 for i in intervals))
     print(f"presents={len(presents)} "
@@ -50,6 +54,7 @@ def main():
           f"second={fullest[1][0]}-{fullest[1][0] + 1}ms:{share(fullest[1][1]):.1f}% "
           f"near={near:.1f}% skipped={skipped:.1f}% "
           f"median_off={percentile(off, 50):.3f} p99_off={percentile(off, 99):.3f} "
+          f"p99_grid={percentile(grid, 99):.3f} "
           f"keys={len(latencies)} key_p50={percentile(latencies, 50):.1f} "
           f"key_p90={percentile(latencies, 90):.1f} unseen={unseen}")
 

@@ -6,9 +6,8 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/sdl/direct_rendering.h"
 #include "platform/sdl/letterbox.h"
-#include "platform/sdl/window_manager.h"
+#include "platform/sdl/x11_display.h"
 
 namespace qm {
 namespace {

@@ -144,6 +144,19 @@ async function press(page, key, what, more = 1, ms = 500) {
                 what, 120000, from + more, ms);
 }
 
+// Whether "OH NO!" still stands at row 10, column 15: the screen is cleared for the
+// slides as soon as a key ends its wait.
+function showsOhNo(page) {
+  return page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const cells = canvas.getContext('2d').getImageData(14 * 8, 9 * 8, 6 * 8, 8).data;
+    for (let i = 0; i < cells.length; i += 4) {
+      if (cells[i] || cells[i + 1] || cells[i + 2]) return true;
+    }
+    return false;
+  });
+}
+
 let extra = null;  // what the server gives besides the build, added to as the test goes
 
 async function main() {
@@ -214,8 +227,13 @@ async function main() {
       assert.equal(await page.evaluate(() => Module.qm.audioState()), 'running',
                    'the sound runs for the tune');
       // Three lines slide in, one column a step, then the name is asked for under a
-      // cursor that never stands still.
-      await press(page, ' ', 'the slides of the final score', 25, 0);
+      // cursor that never stands still. A steering key the last frames had no time to
+      // take ends the wait by itself; a Space pressed then would wait in the queue and
+      // become the name's first letter.
+      const beforeSlides = await page.evaluate(() => seen.shows);
+      if (await showsOhNo(page)) await page.keyboard.press(' ');
+      await waitFor(page, (n) => seen.shows >= n, 'the slides of the final score', 120000,
+                    beforeSlides + 25);
       await sleep(1500);
       assert.equal(await page.evaluate(() => Module.qm.audioState()), 'suspended',
                    'the sound rests once the game is quiet');

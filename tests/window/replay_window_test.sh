@@ -11,49 +11,13 @@
 # Exits 77 (skipped) when Xvfb or xdotool is missing.
 set -euo pipefail
 
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 77; }
-done
+source "$(dirname "$(realpath "$0")")/window_kit.sh"
+window_kit replay-window
 game=$(realpath "$1")
 runner=$(realpath "$2")
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/qm-replay-window-XXXXXX")
-xvfb=""
-pid=""
-cleanup() {
-  [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
-  [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAILED: $*" >&2
-  for f in "$work"/*.err "$work"/*.out; do
-    [ -f "$f" ] && sed "s|^|$(basename "$f"): |" "$f" >&2
-  done
-  exit 1
-}
-
 limit=60
-wait_for() {
-  local tries=$((limit * 20))
-  for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.05; done
-  return 1
-}
-
-# A display nobody has: a random number from 100 to 999 with no socket or lock.
-for _ in $(seq 20); do
-  n=$((RANDOM % 900 + 100))
-  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp 2>"$work/xvfb.log" &
-  xvfb=$!
-  if wait_for test -S "/tmp/.X11-unix/X$n"; then break; fi
-  kill "$xvfb" 2>/dev/null || true
-  xvfb=""
-done
-[ -n "$xvfb" ] || fail "no Xvfb started"
-export DISPLAY=":$n"
+start_xvfb 1024x768x24
 export LSAN_OPTIONS="suppressions=$(realpath "$(dirname "$0")")/lsan.supp:${LSAN_OPTIONS:-}"
 mkdir -p "$work/home"
 run_env=(env -u XDG_DATA_HOME -u XDG_CONFIG_HOME -u XDG_RUNTIME_DIR HOME="$work/home"

@@ -1,0 +1,55 @@
+# What the window tests share, sourced after `set -euo pipefail`: a work folder that goes
+# with the script, a failure that shows every program's stderr, a patient poll, and an X
+# server of the script's own.
+#
+#   window_kit NAME   skips (77) without Xvfb or xdotool, makes $work, sets the clean-up
+#   start_xvfb SIZE   an Xvfb of SIZE (e.g. 1366x768x24) on a display nobody has: DISPLAY
+#   wait_for CMD...   polls CMD every 50 ms for up to $limit seconds (default 30)
+#   fail MESSAGE      says it with the programs' stderr and stdout, and exits 1
+# $pid, when set, is the game under test: the clean-up ends it with the X server.
+
+window_kit() {
+  local tool
+  for tool in Xvfb xdotool; do
+    command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 77; }
+  done
+  work=$(mktemp -d "${TMPDIR:-/tmp}/qm-$1-XXXXXX")
+  xvfb=""
+  pid=""
+  trap window_kit_cleanup EXIT
+}
+
+window_kit_cleanup() {
+  [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
+  [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+
+fail() {
+  echo "FAILED: $*" >&2
+  local f
+  for f in "$work"/*.err "$work"/*.out; do
+    [ -f "$f" ] && sed "s|^|$(basename "$f"): |" "$f" >&2
+  done
+  exit 1
+}
+
+# Generous, since the machine may be busy with other builds, and as quick as the game
+# when it is not.
+wait_for() {
+  local tries=$((${limit:-30} * 20))
+  for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.05; done
+  return 1
+}
+
+# Xvfb picks the free display itself and tells it on fd 3, so two runs never meet on
+# one. -noreset keeps the server as it is when its last client goes: a server resetting
+# between two starts of the game refuses the second one's connection.
+start_xvfb() {
+  Xvfb -displayfd 3 -noreset -screen 0 "$1" -nolisten tcp 3>"$work/display" \
+    2>"$work/xvfb.log" &
+  xvfb=$!
+  wait_for test -s "$work/display" || fail "no Xvfb started: $(cat "$work/xvfb.log")"
+  export DISPLAY=":$(cat "$work/display")"
+}
