@@ -18,16 +18,8 @@ runner=$(realpath "$2")
 
 limit=60
 start_xvfb 1024x768x24
-export LSAN_OPTIONS="suppressions=$(realpath "$(dirname "$0")")/lsan.supp:${LSAN_OPTIONS:-}"
 mkdir -p "$work/home"
-run_env=(env -u XDG_DATA_HOME -u XDG_CONFIG_HOME -u XDG_RUNTIME_DIR HOME="$work/home"
-         SDL_AUDIODRIVER=dummy)
-
-window=""
-window_or_end() {
-  window=$(xdotool search --name '^Quillenmarsh$' 2>/dev/null | head -1)
-  [ -n "$window" ] || ! kill -0 "$pid" 2>/dev/null
-}
+game_env "$work/home"
 ended() { ! kill -0 "$pid" 2>/dev/null; }
 finish() {  # the game's status once it has ended by itself
   wait_for ended || fail "$1: the game did not end"
@@ -39,8 +31,10 @@ finish() {  # the game's status once it has ended by itself
 # The window is looked for again at every press: SDL may make it anew as it starts.
 press() {
   for _ in $(seq 50); do
-    window=$(xdotool search --onlyvisible --name '^Quillenmarsh$' 2>/dev/null | tail -1)
+    # A key that ends the game may take the window with it before xdotool hears back.
+    window=$(xdotool search --onlyvisible --name '^Quillenmarsh$' 2>/dev/null | tail -1) || true
     [ -n "$window" ] && xdotool key --window "$window" "$@" 2>/dev/null && return 0
+    [ -n "$pid" ] && ! kill -0 "$pid" 2>/dev/null && return 0
     sleep 0.1
   done
   fail "no window to press $* in"

@@ -25,17 +25,7 @@ exec_line=$(sed -n 's/^Exec=//p' "$entry")
 read -r -a words <<<"$exec_line"
 [ "${words[0]}" = quillenmarsh ] || fail "the desktop entry runs ${words[0]}"
 words[0]=$game
-# SDL's D-Bus link keeps a buffer to the end; it is not the game's.
-export LSAN_OPTIONS="suppressions=$(realpath "$(dirname "$0")")/lsan.supp:${LSAN_OPTIONS:-}"
-run_env=(env -u XDG_DATA_HOME -u XDG_CONFIG_HOME -u XDG_RUNTIME_DIR HOME="$home"
-         SDL_AUDIODRIVER=dummy)
-
-window=""
-# True once the window stands, or once the game has ended without one.
-window_or_end() {
-  window=$(xdotool search --name '^Quillenmarsh$' 2>/dev/null | head -1)
-  [ -n "$window" ] || ! kill -0 "$pid" 2>/dev/null
-}
+game_env "$home"
 start() {  # start NAME: the desktop entry's line, stderr into NAME.err
   (cd "$home" && exec "${run_env[@]}" "${words[@]}") 2>"$work/$1.err" &
   pid=$!

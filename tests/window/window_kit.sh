@@ -6,6 +6,8 @@
 #   start_xvfb SIZE   an Xvfb of SIZE (e.g. 1366x768x24) on a display nobody has: DISPLAY
 #   wait_for CMD...   polls CMD every 50 ms for up to $limit seconds (default 30)
 #   fail MESSAGE      says it with the programs' stderr and stdout, and exits 1
+#   game_env HOME     $run_env: how to run the game with HOME as its home and no sound card
+#   window_or_end     true once the game's window stands ($window), or the game ($pid) ended
 # $pid, when set, is the game under test: the clean-up ends it with the X server.
 
 window_kit() {
@@ -52,4 +54,17 @@ start_xvfb() {
   xvfb=$!
   wait_for test -s "$work/display" || fail "no Xvfb started: $(cat "$work/xvfb.log")"
   export DISPLAY=":$(cat "$work/display")"
+}
+
+game_env() {
+  # SDL's D-Bus link keeps a buffer to the end; it is not the game's.
+  export LSAN_OPTIONS="suppressions=$(dirname "${BASH_SOURCE[0]}")/lsan.supp:${LSAN_OPTIONS:-}"
+  run_env=(env -u XDG_DATA_HOME -u XDG_CONFIG_HOME -u XDG_RUNTIME_DIR HOME="$1"
+           SDL_AUDIODRIVER=dummy)
+  window=""
+}
+
+window_or_end() {
+  window=$(xdotool search --name '^Quillenmarsh$' 2>/dev/null | head -1)
+  [ -n "$window" ] || ! kill -0 "$pid" 2>/dev/null
 }
