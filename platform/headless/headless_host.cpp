@@ -19,6 +19,7 @@
 
 #include "platform/keyboard.h"
 #include "platform/kit/keys.h"
+#include "platform/kit/quoted.h"
 #include "platform/screen.h"
 
 namespace qm {
@@ -108,25 +109,6 @@ std::string FixedSeconds(double t) {
   auto [end, ec] = std::to_chars(text, text + sizeof text, t, std::chars_format::fixed, 6);
   if (ec != std::errc{}) return "?";
   return std::string(text, end);
-}
-
-std::string Quoted(std::string_view text) {
-  constexpr size_t kShown = 40;
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string quoted = "\"";
-  for (size_t i = 0; i < text.size() && i < kShown; ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 32 && c <= 126 && c != '"' && c != '\\') {
-      quoted += static_cast<char>(c);
-    } else {
-      quoted += "\\x";
-      quoted += kDigits[c >> 4];
-      quoted += kDigits[c & 15];
-    }
-  }
-  quoted += '"';
-  if (text.size() > kShown) quoted += "... (" + std::to_string(text.size()) + " bytes)";
-  return quoted;
 }
 
 HeadlessHost::HeadlessHost(HeadlessOptions options) : options_(std::move(options)) {

@@ -116,9 +116,4 @@ std::optional<std::vector<ScriptedKey>> ParseKeyScript(const std::string& script
 
 // Virtual seconds with six decimals, as the trace and the runner print them.
 std::string FixedSeconds(double t);
-// Outside text as a message may quote it: in double quotes, bytes other than printable
-// ASCII as \xNN, and cut after its first 40 bytes, so that a bad 100 MB entry gives a
-// message of one short line.
-std::string Quoted(std::string_view text);
-
 }  // namespace qm

@@ -18,6 +18,7 @@
 
 #include "platform/keyboard.h"
 #include "platform/kit/keys.h"
+#include "platform/kit/quoted.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_pc.h"
 

@@ -22,6 +22,7 @@
 #include "platform/kit/data_directories.h"
 #include "platform/headless/headless_host.h"
 #include "platform/kit/png_writer.h"
+#include "platform/kit/quoted.h"
 #include "platform/kit/replay_file.h"
 #include "platform/kit/sound_renderer.h"
 #include "platform/headless/headless_run.h"

@@ -7,6 +7,8 @@
 #include <charconv>
 #include <optional>
 
+#include "platform/kit/quoted.h"
+
 namespace qm {
 namespace {
 
@@ -28,8 +30,6 @@ std::optional<int> WholeNumber(std::string_view text, int lowest, int highest) {
   }
   return n;
 }
-
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 constexpr std::array kOptions = {
     Option{"--fullscreen", "", "start full screen",
