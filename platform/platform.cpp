@@ -2,7 +2,7 @@
 // program, and the error report that ends it on a misuse.
 #include "platform/platform.h"
 
-#include <iostream>
+#include <cstdio>
 
 #include "platform/screen_routines.h"
 
@@ -64,7 +64,7 @@ void EndProgram(Platform& pc, int status) {
 void ShowErrorReport(Platform& pc, const PlatformError& error) {
   const std::string line = error.message + " in " + error.place;
   // Told on stderr before the key wait, so that it survives a window closed during it.
-  std::cerr << line << '\n';
+  std::fprintf(stderr, "%s\n", line.c_str());
   Screen& screen = pc.screen;
   if (screen.CursorColumn() != 1) screen.PrintText("");
   screen.PrintText(line);

@@ -1,7 +1,7 @@
 // The check after every game: a final score above the stored one asks for the player's
 // name and becomes the new record, if no other game in the folder has beaten it by then.
 #include <cmath>
-#include <iostream>
+#include <cstdio>
 #include <string>
 
 #include "platform/number_text.h"
@@ -34,8 +34,10 @@ void HighScoreCheck(Platform& pc, float score) {
     for (char& c : shown) {
       if (c < 32 || c > 126) c = '?';
     }
-    std::cerr << kHighScoreFileName << " holds the score \"" << shown
-              << "\", past any a game can reach: no game beats it until the file is mended\n";
+    std::fprintf(stderr,
+                 "%s holds the score \"%s\", past any a game can reach: no game beats it until "
+                 "the file is mended\n",
+                 kHighScoreFileName, shown.c_str());
   }
   if (!(score > StoredScore)) return;
 

@@ -37,6 +37,11 @@ SYSTEM_HEADERS = {
     "platform/sdl": re.compile(r"^(SDL[^/]*\.h|SDL2/)"),
     "platform/web": re.compile(r"^emscripten"),
 }
+# The streams bring the C++ library's whole locale machinery with them: in the browser build
+# that was half the .wasm. Only what the browser never links may use them: the desktop hosts,
+# the tools, the unit tests and everything above the layers.
+STREAM_HEADERS = re.compile(r"^(iostream|[io]stream|[io]?[fs]stream|iomanip|locale|syncstream)$")
+NATIVE_ONLY = ("platform/headless", "platform/sdl", "tools") + ANYTHING
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 SOURCES = ("*.cpp", "*.h")
 
@@ -64,6 +69,8 @@ def problems_in(root, rel):
             for host, pattern in SYSTEM_HEADERS.items():
                 if pattern.match(header) and own != host:
                     found.append(f"{where}, which only {host}/ may include")
+            if STREAM_HEADERS.match(header) and own not in NATIVE_ONLY and not is_test:
+                found.append(f"{where}, which the browser build links: use <cstdio>")
             continue
         if "/" not in header:
             continue
@@ -107,11 +114,15 @@ def self_test():
         "platform/sdl/game_inside.cpp": '#include "game/game.h"\n',
         "app/browser.cpp": "#include <emscripten/emscripten.h>\n",
         "game/beside_test.cpp": '#include "platform/headless/headless_host.h"\n',
+        "records/told.cpp": "#include <cstdio>\n#include <iostream>\n",
+        "platform/web/told.cpp": "#include <sstream>\n",
+        "platform/sdl/told.cpp": "#include <iostream>\n#include <fstream>\n",
         "attic/lost.cpp": "",
     }
     expected = {
         "game/up.cpp:1", "platform/kit_down.cpp:1", "records/window.cpp:1",
         "platform/sdl/game_inside.cpp:1", "app/browser.cpp:1", "attic/",
+        "records/told.cpp:2", "platform/web/told.cpp:1",
     }
     with tempfile.TemporaryDirectory() as temp:
         root = pathlib.Path(temp)
