@@ -1,8 +1,9 @@
 // The page's side of the web host, as Module.qm: the game's clock, which stops while the
 // game is paused; the waits the program's sleeps become, which a key or a pause ends
 // early; the typed keys; the canvas; the speaker as square waves on the audio clock; the
-// save of the page's files to IndexedDB. The page (index.html) listens through
-// Module.qm.on(...) and never reaches into the game.
+// save of the page's files to IndexedDB; a replay given to the page, played instead of a
+// game. The page (index.html) listens through Module.qm.on(...) and never reaches into
+// the game.
 Module.qm = (function () {
   const listeners = { pause: [], resume: [], show: [], tone: [], end: [] };
   function tell(what, detail) { for (const f of listeners[what]) f(detail); }
@@ -12,6 +13,9 @@ Module.qm = (function () {
   let pausedAt = null;
   let pausedTotal = 0;
   let running = false;
+  // A playback takes no keys but Pause, and Escape, which asks the program to stop.
+  let playingReplay = false;
+  let stopAsked = false;
   function hostNow() {
     return ((pausedAt === null ? performance.now() : pausedAt) - origin - pausedTotal) / 1000;
   }
@@ -81,6 +85,7 @@ Module.qm = (function () {
   function type(bytes) {
     startAudio();
     if (pausedAt !== null) { resume(); return; }
+    if (playingReplay) return;
     keys.push(bytes);
     wakeUp();
   }
@@ -96,6 +101,14 @@ Module.qm = (function () {
       // The key that ends a pause is the page's; the game never sees it.
       event.preventDefault();
       resume();
+      return;
+    }
+    if (playingReplay) {
+      if (event.key === 'Escape') {
+        event.preventDefault();
+        stopAsked = true;
+        wakeUp();
+      }
       return;
     }
     const text = textOf(event);
@@ -250,8 +263,86 @@ Module.qm = (function () {
     });
   }
 
-  // The replay of the program's run, in the runner's format, once it ended.
+  // --- a replay given to the page: one the player picked, handed over the page's reload
+  // in sessionStorage, or ?replay=NAME, a file beside the page. NAME is a plain file name,
+  // so that nothing else the server has is reachable through it. The program finds it
+  // in the page's memory as /given/NAME.
+  const kPicked = 'quillenmarsh-picked-replay';
+  const kPlainName = /^[A-Za-z0-9][A-Za-z0-9._-]{0,99}$/;
+  let given = null;        // {name, bytes} or {name, url}
+  let refusal = null;      // why ?replay= names nothing the page may fetch
+  try {
+    const bytes = sessionStorage.getItem(kPicked);
+    const name = sessionStorage.getItem(kPicked + '-name');
+    sessionStorage.removeItem(kPicked);
+    sessionStorage.removeItem(kPicked + '-name');
+    if (bytes !== null && name !== null) {
+      given = { name, bytes: Uint8Array.from(bytes, (c) => c.charCodeAt(0)) };
+    }
+  } catch (error) {
+    // No sessionStorage (a sandboxed frame): nothing was picked.
+  }
+  const named = new URLSearchParams(location.search).get('replay');
+  if (!given && named !== null) {
+    if (kPlainName.test(named)) {
+      given = { name: named, url: named };
+    } else {
+      refusal = `quillenmarsh: "${named.slice(0, 60)}": a replay is named by a plain file ` +
+                'name beside the page';
+    }
+  }
+  if (given) Module.arguments = ['--replay', '/given/' + given.name];
+  if (refusal) Module.noInitialRun = true;
+  if (refusal) {
+    Module.postRun = [].concat(Module.postRun || [], () => replayEnded(2, refusal));
+  }
+  // Fetched while the .wasm compiles; written once the program's memory exists. One not
+  // there is not written: the program says so itself.
+  const givenBytes = !given ? null : given.bytes ? Promise.resolve(given.bytes)
+    : fetch(given.url, { cache: 'no-store' })
+      .then((response) => (response.ok ? response.arrayBuffer() : null))
+      .then((buffer) => (buffer ? new Uint8Array(buffer) : null), () => null);
+  Module.preRun = [].concat(Module.preRun || [], () => {
+    if (!given) return;
+    FS.mkdir('/given');
+    addRunDependency('qm-given');
+    givenBytes.then((bytes) => {
+      if (bytes) FS.writeFile('/given/' + given.name, bytes);
+      removeRunDependency('qm-given');
+    });
+  });
+  // Hands a picked file to the page as it loads again; resolves to why it cannot, if so.
+  function pickReplay(file) {
+    const name = kPlainName.test(file.name) ? file.name : 'picked.rpl';
+    return file.arrayBuffer().then((buffer) => {
+      const bytes = new Uint8Array(buffer);
+      let text = '';
+      for (let i = 0; i < bytes.length; i += 8192) {
+        text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
+      }
+      try {
+        sessionStorage.setItem(kPicked, text);
+        sessionStorage.setItem(kPicked + '-name', name);
+      } catch (error) {
+        sessionStorage.removeItem(kPicked);
+        return `quillenmarsh: ${name}: too large for the page to take ` +
+               `(${(bytes.length / 1048576).toFixed(1)} MB); play it with quillenmarsh --replay`;
+      }
+      location.assign(location.pathname);
+      return null;
+    });
+  }
+
+  // The replay of the program's run, in the runner's format, once it ended; the closing
+  // line of a playback, or why the given replay was refused.
   let replay = null;
+  let endLine = null;
+  function replayEnded(status, line) {
+    running = false;
+    endLine = line;
+    silence();
+    tell('end', status);
+  }
 
   return {
     // The host's calls.
@@ -267,6 +358,8 @@ Module.qm = (function () {
     now: hostNow,
     wait,
     paused: () => pausedAt !== null,
+    playingReplay() { playingReplay = true; },
+    stopAsked: () => stopAsked,
     held: () => new Promise((resolve) => {
       if (pausedAt === null) resolve(); else resumed = resolve;
     }),
@@ -281,6 +374,7 @@ Module.qm = (function () {
       silence();
       tell('end', status);
     },
+    replayEnded,
     // The page's.
     on(what, f) { listeners[what].push(f); },
     type,
@@ -289,5 +383,8 @@ Module.qm = (function () {
     firstShow: () => firstShow,
     audioState: () => (audio ? audio.state : 'none'),
     replay: () => replay,
+    endLine: () => endLine,
+    givenReplay: () => (given ? given.name : null),
+    pickReplay,
   };
 })();

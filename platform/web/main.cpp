@@ -1,12 +1,18 @@
 // The browser's entry: the game on the web host, recorded as a replay, and the key
 // texts the page asks for as keys are pressed. The page learns the status and gets the
-// replay through Module.qm.ended.
+// replay through Module.qm.ended. Given "--replay FILE" (a replay the page put in its
+// memory), it plays that instead, as the window game's --replay does, and the page gets
+// the closing line through Module.qm.replayEnded.
 #include <emscripten/em_js.h>
 #include <emscripten/emscripten.h>
+#include <sys/stat.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/program.h"
 #include "platform/errors.h"
@@ -21,6 +27,62 @@ namespace {
 EM_JS(void, QmEnded, (int status, const char* replay), {
   Module.qm.ended(status, UTF8ToString(replay));
 });
+EM_JS(void, QmReplayEnded, (int status, const char* line), {
+  Module.qm.replayEnded(status, UTF8ToString(line));
+});
+
+// As the window game's: a replay that cannot be played, or one that left its course.
+constexpr int kExitBadReplay = 2;
+constexpr int kExitReplayLeftItsCourse = 4;
+// A playback's record lives in the page's memory, never in the player's IndexedDB.
+constexpr const char* kPlaybackDirectory = "/playback";
+
+int Refuse(std::string_view path, const std::string& why) {
+  const std::string name(path.substr(path.find_last_of('/') + 1));
+  const std::string line = "quillenmarsh: " + name + ": " + why;
+  std::fprintf(stderr, "%s\n", line.c_str());
+  QmReplayEnded(kExitBadReplay, line.c_str());
+  return kExitBadReplay;
+}
+
+int PlayReplay(const std::string& path) {
+  std::string why;
+  const std::optional<qm::Replay> replay = qm::ReadReplayFile(path, &why);
+  if (!replay) return Refuse(path, why);
+  if (::mkdir(kPlaybackDirectory, 0755) != 0 && errno != EEXIST) {
+    return Refuse(path, std::string("no folder to play it in: ") + std::strerror(errno));
+  }
+  qm::WebHost host(qm::WebHostOptions{kPlaybackDirectory, false});
+  std::optional<std::string> mismatch = qm::StartMismatch(replay->start, qm::StartHere(host));
+  if (!mismatch && !qm::PrepareReplayRecord(kPlaybackDirectory, replay->start, &why)) {
+    mismatch = why;
+  }
+  if (mismatch) return Refuse(path, *mismatch);
+
+  qm::ReplayPlayer player(*replay, host);
+  host.PlayReplay(&player);
+  qm::ProgramReport report;
+  int status = 0;
+  std::optional<qm::ReplayStopped> stop;
+  try {
+    qm::Platform pc(host);
+    pc.SetTap(&player);
+    status = qm::RunProgram(pc, &report);
+  } catch (const qm::ProgramEnd& end) {
+    status = end.status;
+  } catch (const qm::ReplayStopped& stopped) {
+    stop = stopped;
+  }
+  const std::optional<int> ended =
+      stop || host.Stopped() ? std::nullopt : std::optional<int>(status);
+  const bool reached =
+      player.ReachedRecordedEnd(ended, stop && stop->at_recorded_end, report.score);
+  const std::string line = qm::ReplayEndLine(reached, report.score);
+  std::printf("%s\n", line.c_str());
+  status = reached ? ended.value_or(0) : kExitReplayLeftItsCourse;
+  QmReplayEnded(status, line.c_str());
+  return status;
+}
 
 }  // namespace
 
@@ -33,7 +95,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int qm_key_text(const char* key, int shortcut, c
   return static_cast<int>(text->size());
 }
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string_view(argv[1]) == "--replay") return PlayReplay(argv[2]);
   qm::WebHost host;
   // Every game in the page is recorded, so that the page can give its player (or a
   // test) the replay the runner plays back exactly.

@@ -9,11 +9,14 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include "platform/errors.h"
 #include "platform/keyboard.h"
 #include "platform/kit/frame_image.h"
 #include "platform/palette.h"
+#include "platform/replay.h"
 #include "platform/screen.h"
 
 namespace qm {
@@ -25,6 +28,8 @@ EM_JS(double, QmNow, (), { return Module.qm.now(); });
 EM_ASYNC_JS(void, QmWait, (double seconds), { await Module.qm.wait(seconds); });
 EM_JS(int, QmPaused, (), { return Module.qm.paused() ? 1 : 0; });
 EM_ASYNC_JS(void, QmHold, (), { await Module.qm.held(); });
+EM_JS(void, QmPlayingReplay, (), { Module.qm.playingReplay(); });
+EM_JS(int, QmStopAsked, (), { return Module.qm.stopAsked() ? 1 : 0; });
 // Copies the oldest typed key text into `out` (two bytes at most) and gives its length,
 // 0 when none waits.
 EM_JS(int, QmTakeKey, (char* out), { return Module.qm.takeKey(out); });
@@ -43,14 +48,20 @@ constexpr double kNever = std::numeric_limits<double>::infinity();
 constexpr double kBusyYieldInterval = 0.016;
 // The longest a wait for a key sleeps in one go; a key, a pause or a blink ends it sooner.
 constexpr double kIdleSlice = 1.0;
-// The working directory is IndexedDB's, the title picture is packed in the page's data.
-constexpr const char* kSaveDirectory = "/save";
+// The title picture is packed in the page's data.
 constexpr const char* kDataDirectory = "/data";
 
 }  // namespace
 
-WebHost::WebHost()
-    : time_of_day_at_start_(QmStartClock()), rgba_(kScreenWidth * kScreenHeight * 4) {}
+WebHost::WebHost(WebHostOptions options)
+    : options_(std::move(options)),
+      time_of_day_at_start_(QmStartClock()),
+      rgba_(kScreenWidth * kScreenHeight * 4) {}
+
+void WebHost::PlayReplay(const ReplayPlayer* player) {
+  replay_ = player;
+  if (player != nullptr) QmPlayingReplay();
+}
 
 void WebHost::Attach(const Screen& screen, Keyboard& keyboard) {
   screen_ = &screen;
@@ -59,7 +70,7 @@ void WebHost::Attach(const Screen& screen, Keyboard& keyboard) {
 
 double WebHost::Now() { return QmNow(); }
 
-std::string WebHost::WorkingDirectory() { return kSaveDirectory; }
+std::string WebHost::WorkingDirectory() { return options_.working_directory; }
 
 std::vector<std::string> WebHost::DataDirectories() { return {kDataDirectory}; }
 
@@ -74,9 +85,16 @@ void WebHost::WaitUntil(double t) {
 
 void WebHost::Poll(bool idle) {
   const double now = Now();
-  if (idle && keyboard_ != nullptr && keyboard_->Queued() == 0) {
+  // During a playback no key comes from the player: an idle wait lasts as long as it did
+  // when it was recorded. A key already due comes at a later poll, which the loop reaches
+  // at its own pace.
+  const std::optional<double> next_key =
+      replay_ != nullptr ? replay_->NextKeyTime() : std::nullopt;
+  const bool waits = replay_ != nullptr ? !next_key || *next_key > now
+                                        : keyboard_ != nullptr && keyboard_->Queued() == 0;
+  if (idle && waits) {
     ShowIfDue(now);
-    Yield(std::min(now + kIdleSlice, NextShowTime(now)) - now);
+    Yield(std::min(next_key.value_or(now + kIdleSlice), NextShowTime(now)) - now);
   } else if (now - last_yield_end_ >= kBusyYieldInterval) {
     // A busy loop changes the screen on every pass; it is shown once a turn, which is
     // as often as the browser can put it on the display.
@@ -94,6 +112,7 @@ void WebHost::SoundStopped(double at) { QmStopFrom(at); }
 void WebHost::FileWritten(std::string_view name, int64_t position,
                           std::span<const uint8_t> bytes) {
   (void)name, (void)position, (void)bytes;
+  if (!options_.save_writes) return;
   // The write is in the page's memory; the game goes on (and says "Congratulations!")
   // only once it is in IndexedDB too, as the desktop's is on the disk.
   if (!QmSave()) Fail("Device I/O error", "WriteBytesAt");
@@ -135,6 +154,10 @@ void WebHost::Yield(double seconds) {
   // A hidden page or a lost focus holds the game here, with its clock stopped, until a
   // key brings it back; that key is the page's, not the game's.
   while (QmPaused()) QmHold();
+  if (QmStopAsked()) {
+    stopped_ = true;
+    throw ProgramEnd{0};
+  }
   TakeKeys();
   last_yield_end_ = Now();
 }

@@ -11,9 +11,18 @@
 
 namespace qm {
 
+class ReplayPlayer;
+
+struct WebHostOptions {
+  // Where the game keeps BrickDat.brk: the page's folder in IndexedDB, saved after every
+  // write, or for a playback a folder in the page's memory that nothing saves.
+  std::string working_directory = "/save";
+  bool save_writes = true;
+};
+
 class WebHost : public Host {
  public:
-  WebHost();
+  explicit WebHost(WebHostOptions options = {});
 
   void Attach(const Screen& screen, Keyboard& keyboard) override;
   double Now() override;
@@ -27,6 +36,12 @@ class WebHost : public Host {
   void FileWritten(std::string_view name, int64_t position,
                    std::span<const uint8_t> bytes) override;
 
+  // A playback: idle polls wait for the next recorded key's time, and the page takes no
+  // keys but Pause, and Escape, which stops it.
+  void PlayReplay(const ReplayPlayer* player);
+  // Whether the page stopped the run (Escape during a playback).
+  bool Stopped() const { return stopped_; }
+
  private:
   // When the canvas next needs drawing: now after a change or a turn of the blink,
   // at the next turn while blinking text stands, else never.
@@ -37,7 +52,10 @@ class WebHost : public Host {
   void Yield(double seconds);
   void TakeKeys();
 
+  WebHostOptions options_;
   double time_of_day_at_start_ = 0;
+  const ReplayPlayer* replay_ = nullptr;
+  bool stopped_ = false;
   const Screen* screen_ = nullptr;
   Keyboard* keyboard_ = nullptr;
   double last_yield_end_ = 0;

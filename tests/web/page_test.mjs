@@ -2,7 +2,10 @@
 // runner's to the pixel, before and after the canvas is scaled; a level-5 game played
 // with keys, paused on a hidden page, ends with the screen and the record the runner
 // gives when it replays the page's own input log; the record is still there after a
-// reload; and no error reaches the console.
+// reload; a level-5 game the runner recorded, picked on the page, plays to the runner's
+// final screen and closing line without touching the page's record, while a damaged
+// replay or one named past the page's folder is refused with its reason; and no error
+// reaches the console.
 //
 //   node page_test.mjs --web BUILD-WEB --runner QUILLENMARSH-HEADLESS
 import assert from 'node:assert/strict';
@@ -159,11 +162,50 @@ function showsOhNo(page) {
 
 let extra = null;  // what the server gives besides the build, added to as the test goes
 
+// A best score set on level 5 with the name "Al", and "n" to the play-again question.
+const kLevel5Keys = '0.1:Space 3:1 4:5 9:x 11:A 11.5:l 12:Enter 14:x 15:n';
+
+// The runner's recording of a level-5 game, its closing line when it plays it back, and
+// its screen just before the end.
+function recordLevel5Game() {
+  const file = path.join(work, 'level5.rpl');
+  const shot = path.join(work, 'level5.png');
+  const recordDir = path.join(work, 'level5-recorded');
+  const playDir = path.join(work, 'level5-played');
+  fs.mkdirSync(recordDir);
+  fs.mkdirSync(playDir);
+  const made = runner('--dir', recordDir, '--keys', kLevel5Keys, '--record', file);
+  assert.equal(made.status, 0, made.stderr);
+  const end = Number(/ended at ([0-9.]+)/.exec(made.stdout)[1]);
+  const played = runner('--dir', playDir, '--replay', file,
+                        '--shot', `${(end - 1e-6).toFixed(6)}:${shot}`);
+  assert.equal(played.status, 0, played.stdout + played.stderr);
+  const line = /^replay: reached the recorded end, final score \d+$/m.exec(played.stdout);
+  assert.ok(line, played.stdout);
+  return { file, text: fs.readFileSync(file, 'latin1'), line: line[0], shot: fs.readFileSync(shot) };
+}
+
+// The page's last words once its program ended: the closing line of a playback, or why
+// the replay could not be played.
+async function endLineOf(page, what, timeout) {
+  await waitFor(page, () => window.Module && Module.qm && Module.qm.endLine() !== null, what,
+                timeout);
+  return page.evaluate(() => [Module.qm.endLine(),
+    getComputedStyle(document.getElementById('ended')).display,
+    document.getElementById('end-line').textContent]);
+}
+
 async function main() {
   const title = path.join(work, 'title.png');
   const shots = runner('--dir', work, '--shot', `1.0:${title}`, '--until', '1.5');
   assert.equal(shots.status, 124, shots.stderr);
-  extra = { '/shots/title.png': fs.readFileSync(title) };
+  const level5 = recordLevel5Game();
+  // One clock reading changed by a digit, its check left as it was.
+  const damaged = level5.text.replace(/^(clock \d+ \d*)(\d)/m,
+                                      (all, head, digit) => head + ((Number(digit) + 1) % 10));
+  assert.notEqual(damaged, level5.text);
+  extra = { '/shots/title.png': fs.readFileSync(title), '/shots/level5.png': level5.shot,
+            '/level5.rpl': level5.text, '/damaged.rpl': damaged };
   const server = await serve(args.web, extra);
   const browser = await launch();
   const allErrors = [];
@@ -280,13 +322,36 @@ async function main() {
                        { differing: 0, first: null }, 'the final screen, page and runner');
       assert.equal(fs.readFileSync(path.join(replayDir, 'BrickDat.brk')).toString('hex'), record,
                    'the record, page and runner');
-      allErrors.push(...errors);
 
       // Started again, the page reads the record back before the program begins.
       const again = await page.$('#again');
       await Promise.all([page.waitForNavigation(), again.click()]);
       await page.waitForFunction(() => Module.qm && Module.qm.firstShow() !== null);
       assert.equal(await storedRecord(page), record, 'the record survives the reload');
+
+      // The runner's level-5 game, picked on the page, plays in real time to the runner's
+      // end; it sets a record of its own, but in the page's memory, not in IndexedDB.
+      const picker = await page.$('#replay-file');
+      await Promise.all([page.waitForNavigation(), picker.uploadFile(level5.file)]);
+      const [line, shown, said] = await endLineOf(page, 'the end of the playback', 60000);
+      assert.equal(line, level5.line, 'the closing line, page and runner');
+      assert.deepEqual([shown, said], ['flex', level5.line], 'the page shows the closing line');
+      assert.deepEqual(await compareCanvasWith(page, '/shots/level5.png'),
+                       { differing: 0, first: null }, 'the playback\'s final screen');
+      assert.equal(await storedRecord(page), record, 'a playback leaves the record alone');
+
+      // Replays the page will not play: each is told, and nothing else happens.
+      for (const [name, why] of [
+        ['damaged.rpl', 'quillenmarsh: damaged.rpl: damaged: its check does not match what it holds'],
+        ['../level5.rpl',
+         'quillenmarsh: "../level5.rpl": a replay is named by a plain file name beside the page'],
+      ]) {
+        await page.goto(`${server.url}?replay=${encodeURIComponent(name)}`);
+        assert.deepEqual(await endLineOf(page, `the refusal of ${name}`, 20000),
+                         [why, 'flex', why], name);
+      }
+      assert.equal(await storedRecord(page), record, 'a refused replay leaves the record alone');
+      allErrors.push(...errors);
       await context.close();
     }
   } finally {
