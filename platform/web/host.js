@@ -292,8 +292,8 @@ Module.qm = (function () {
     }
   }
   if (given) Module.arguments = ['--replay', '/given/' + given.name];
-  if (refusal) Module.noInitialRun = true;
   if (refusal) {
+    Module.noInitialRun = true;
     Module.postRun = [].concat(Module.postRun || [], () => replayEnded(2, refusal));
   }
   // Fetched while the .wasm compiles; written once the program's memory exists. One not
@@ -325,6 +325,7 @@ Module.qm = (function () {
         sessionStorage.setItem(kPicked + '-name', name);
       } catch (error) {
         sessionStorage.removeItem(kPicked);
+        sessionStorage.removeItem(kPicked + '-name');
         return `quillenmarsh: ${name}: too large for the page to take ` +
                `(${(bytes.length / 1048576).toFixed(1)} MB); play it with quillenmarsh --replay`;
       }
