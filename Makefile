@@ -3,7 +3,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 600
 
-.PHONY: play build web play-web test fuzz fuzz-corpus bench soak title-picture install clean
+.PHONY: play build web play-web test fuzz fuzz-corpus bench soak title-picture readme-gif install \
+	clean
 
 # Debian's emcc finds its JavaScript optimiser's acorn only through NODE_PATH, and must not
 # take another python from PATH.
@@ -83,6 +84,10 @@ title-picture:
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 	cmake --build build -j $(JOBS) --target make_title_picture
 	build/make_title_picture assets/Bricks.efx assets/quillenmarsh.png
+
+# The README's moving picture of a game on level 5, made by the runner.
+readme-gif: build
+	scripts/make-readme-gif.sh build/quillenmarsh-headless
 
 install: build
 	cmake --install build --prefix $(PREFIX)

@@ -14,8 +14,8 @@ for what in "$@"; do
     play) ;;
     web) packages+=("${web[@]}") ;;
     test)
-      packages+=(clang libclang-rt-14-dev libgtest-dev libgmock-dev python3 xvfb xdotool
-                 "${web[@]}" "${browser[@]}")
+      packages+=(clang libclang-rt-14-dev libgtest-dev libgmock-dev python3 python3-pil xvfb
+                 xdotool "${web[@]}" "${browser[@]}")
       page_tests=true ;;
     fuzz) packages+=(clang libclang-rt-14-dev libgtest-dev libgmock-dev python3) ;;
     bench)

@@ -101,6 +101,16 @@ std::optional<std::string> ReadKeyScriptFile(const std::string& path, size_t lim
   }
 }
 
+double Hundredth(int64_t k) { return static_cast<double>(k) / 100; }
+
+// The first hundredth k with k/100 >= t, counted as the shots' times compare.
+int64_t FirstHundredthFrom(double t) {
+  auto k = static_cast<int64_t>(std::ceil(t * 100));
+  while (k > 0 && Hundredth(k - 1) >= t) --k;
+  while (Hundredth(k) < t) ++k;
+  return k;
+}
+
 }  // namespace
 
 std::string FixedSeconds(double t) {
@@ -121,6 +131,17 @@ void HeadlessHost::ShotAt(double time, std::function<void(const FrameImage&)> ta
   auto at = std::upper_bound(shots_.begin(), shots_.end(), time,
                              [](double t, const PendingShot& s) { return t < s.time; });
   shots_.insert(at, PendingShot{time, std::move(take)});
+}
+
+void HeadlessHost::OnHundredths(HundredthSink take) { hundredths_ = std::move(take); }
+
+void HeadlessHost::RunOver() {
+  if (!hundredths_ || screen_ == nullptr) return;
+  const double end = now_ + held_;
+  FrameImage image;
+  RenderFrameAt(*screen_, now_, image);
+  hundredths_(FirstHundredthFrom(end), image, true);
+  hundredths_ = nullptr;
 }
 
 void HeadlessHost::OnTrace(std::function<void(const std::string&)> sink) {
@@ -212,6 +233,7 @@ void HeadlessHost::Pause() {
 }
 
 void HeadlessHost::TakeShotsUpTo(double t, std::optional<double> frozen) {
+  TakeHundredthsUpTo(t, frozen);
   if (shots_.empty() || shots_.front().time > t) return;
   auto due = shots_.begin();
   while (due != shots_.end() && due->time <= t) ++due;
@@ -226,6 +248,26 @@ void HeadlessHost::TakeShotsUpTo(double t, std::optional<double> frozen) {
     RenderFrameAt(*screen_, frozen ? *frozen : shot.time - held_, image);
     shot.take(image);
   }
+}
+
+void HeadlessHost::TakeHundredthsUpTo(double t, std::optional<double> frozen) {
+  if (!hundredths_ || Hundredth(next_hundredth_) > t) return;
+  const int64_t last = FirstHundredthFrom(std::nextafter(t, HUGE_VAL)) - 1;
+  // The screen stands still up to t, so only the blink can change the picture in between.
+  const bool blinks = !frozen && HasBlinkingCells(*screen_);
+  FrameImage image;
+  for (int64_t k = next_hundredth_; k <= last;) {
+    const double at = frozen ? *frozen : Hundredth(k) - held_;
+    RenderFrameAt(*screen_, at, image);
+    hundredths_(k, image, false);
+    if (!blinks) break;
+    // On to the hundredth at which the blink has turned, from just before its turn.
+    const bool on = BlinkOn(at);
+    int64_t next = std::max(k + 1, FirstHundredthFrom(NextBlinkChange(at) + held_) - 1);
+    while (next <= last && BlinkOn(Hundredth(next) - held_) == on) ++next;
+    k = next;
+  }
+  next_hundredth_ = last + 1;
 }
 
 void HeadlessHost::Trace(const std::string& line) {

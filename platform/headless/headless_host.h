@@ -5,6 +5,7 @@
 // key, which goes no further. The same script always gives the same run.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -51,6 +52,14 @@ class HeadlessHost : public Host {
 
   // Calls `take` with the screen as it stands when virtual time reaches `time`.
   void ShotAt(double time, std::function<void(const FrameImage&)> take);
+  // Calls `take` with the picture as a shot at each hundredth of a second k/100 of the
+  // script's time would show it, from k = 0 on, leaving out hundredths that cannot differ
+  // from the one before; and, when the run ends, with the picture it ends with and the
+  // first hundredth at or after the end, `last` true.
+  using HundredthSink = std::function<void(int64_t k, const FrameImage& image, bool last)>;
+  void OnHundredths(HundredthSink take);
+  // The run is over: hands the last picture to OnHundredths'. The screen must still stand.
+  void RunOver();
   // Sees every trace line as it is made ("0.000000 seed 43199.96", ...).
   void OnTrace(std::function<void(const std::string&)> sink);
   // Every tone scheduled so far, in order (when the options keep them).
@@ -84,6 +93,8 @@ class HeadlessHost : public Host {
   // Takes the shots due by script time `t`, blinking as at the program's time then, or
   // at `frozen` during a pause.
   void TakeShotsUpTo(double t, std::optional<double> frozen);
+  // The same for the hundredths of OnHundredths, up to script time `t`.
+  void TakeHundredthsUpTo(double t, std::optional<double> frozen);
   void Trace(const std::string& line);
 
   HeadlessOptions options_;
@@ -98,6 +109,8 @@ class HeadlessHost : public Host {
   };
   std::vector<PendingShot> shots_;  // sorted by time
   std::vector<std::function<void(const std::string&)>> trace_sinks_;
+  HundredthSink hundredths_;
+  int64_t next_hundredth_ = 0;
   std::vector<Tone> tones_;
   std::vector<double> stops_;
 };

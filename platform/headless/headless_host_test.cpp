@@ -12,6 +12,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -403,6 +405,91 @@ TEST(HeadlessHost, APauseThatNoKeyEndsLastsToTheEndOfTheRun) {
   EXPECT_THROW(run.host.WaitUntil(2), HeadlessTimeUp);
   EXPECT_EQ(run.host.Now(), 1);
   EXPECT_TRUE(late_shot);
+}
+
+// The pictures OnHundredths gives, by hundredth; a later one for the same hundredth
+// replaces the earlier, as the moving picture takes them.
+struct Hundredths {
+  explicit Hundredths(HeadlessHost& host) {
+    host.OnHundredths([this](int64_t k, const FrameImage& image, bool last) {
+      if (!pictures.empty()) EXPECT_GE(k, pictures.rbegin()->first) << "hundredths go on";
+      EXPECT_FALSE(ended) << "nothing after the last picture";
+      pictures[k] = image;
+      ended = last;
+      if (last) end = k;
+    });
+  }
+  // What the moving picture shows at hundredth k: the last picture given by then.
+  const FrameImage& At(int64_t k) const { return std::prev(pictures.upper_bound(k))->second; }
+  std::map<int64_t, FrameImage> pictures;
+  bool ended = false;
+  int64_t end = -1;
+};
+
+TEST(HeadlessHost, EachHundredthShowsWhatAShotThenShowsBlinkAndPauseIncluded) {
+  // A blinking word from 0.305, a pause from 1 to 3.5 in script time, a word at 4.
+  Machine run(Options("1:Pause 3.5:x 5:y", 6));
+  Hundredths film(run.host);
+  // Around the blink's turns (every 16/70 s of the program's time), the pause's edges,
+  // the change and the end.
+  const std::vector<int64_t> times = {0,   1,   22,  23,  30,  31,  32,  45,  46,  68,
+                                      69,  91,  92,  99,  100, 101, 150, 349, 350, 351,
+                                      364, 365, 399, 400, 401, 420, 599, 600};
+  std::map<int64_t, FrameImage> shots;
+  for (int64_t k : times) {
+    run.host.ShotAt(static_cast<double>(k) / 100,
+                    [&, k](const FrameImage& image) { shots[k] = image; });
+  }
+  run.pc.screen.WriteText("still");
+  run.host.WaitUntil(0.305);
+  run.pc.screen.SetTextColour(20);
+  run.pc.screen.WriteText("blink");
+  // The program's 1.5 s is the script's 4: the pause held it for 2.5 s.
+  run.host.WaitUntil(1.5);
+  run.pc.screen.SetTextColour(7);
+  run.pc.screen.WriteText("later");
+  EXPECT_THROW(run.host.WaitUntil(10), HeadlessTimeUp);
+  run.host.RunOver();
+
+  ASSERT_EQ(shots.size(), times.size());
+  for (const auto& [k, shot] : shots) {
+    EXPECT_TRUE(film.At(k).pixels == shot.pixels) << "hundredth " << k;
+    EXPECT_TRUE(film.At(k).palette == shot.palette) << "hundredth " << k;
+  }
+  EXPECT_TRUE(film.At(45).pixels != film.At(46).pixels) << "the blink turned";
+  EXPECT_TRUE(film.At(364).pixels != film.At(365).pixels) << "the blink turned after the pause";
+  EXPECT_TRUE(film.At(92).pixels == film.At(349).pixels) << "the pause holds the blink";
+  EXPECT_TRUE(film.At(400).pixels != film.At(401).pixels);
+  EXPECT_TRUE(film.ended);
+  EXPECT_EQ(film.end, 600) << "the run ends at until, in script time";
+}
+
+TEST(HeadlessHost, AStillScreenIsNotDrawnAtEveryHundredth) {
+  // Keys stop the wait on the way; none of them changes the screen.
+  Machine run(Options("100:a 2000:b", 5000));
+  Hundredths film(run.host);
+  run.pc.screen.SetScreenMode(ScreenMode::Graphics);
+  run.pc.screen.SetPixel(1, 2, 3);
+  run.host.WaitUntil(0.004);
+  run.pc.screen.SetPixel(1, 2, 4);  // in the same hundredth as the pixel before: merged
+  EXPECT_THROW(run.host.WaitUntil(6000), HeadlessTimeUp);
+  run.host.RunOver();
+  EXPECT_LT(film.pictures.size(), 10u) << "500000 hundredths of one still picture";
+  EXPECT_EQ(film.At(0).pixels[2 * kScreenWidth + 1], 3);
+  EXPECT_EQ(film.At(1).pixels[2 * kScreenWidth + 1], 4);
+  EXPECT_EQ(film.end, 500000);
+}
+
+TEST(HeadlessHost, TheLastPictureIsTheScreenAtTheEndInTheHundredthItEndsIn) {
+  Machine run(Options("", 100));
+  Hundredths film(run.host);
+  run.pc.screen.SetScreenMode(ScreenMode::Graphics);
+  run.host.WaitUntil(2.345);
+  run.pc.screen.SetPixel(5, 5, 9);
+  run.host.RunOver();
+  EXPECT_EQ(film.end, 235);
+  EXPECT_EQ(film.At(234).pixels[5 * kScreenWidth + 5], 0);
+  EXPECT_EQ(film.At(235).pixels[5 * kScreenWidth + 5], 9);
 }
 
 TEST(HeadlessHost, AKeyThatFindsTheQueueFullIsNoKeyEvent) {

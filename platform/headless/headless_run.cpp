@@ -13,11 +13,18 @@ HeadlessResult RunHeadless(HeadlessHost& host, InputTap* tap) {
   try {
     Platform pc(host);
     pc.SetTap(tap);
+    // The last picture is taken however the run ends, while the screen still stands.
     try {
-      result.status = RunProgram(pc, &report);
-    } catch (const ProgramEnd& end) {
-      result.status = end.status;
+      try {
+        result.status = RunProgram(pc, &report);
+      } catch (const ProgramEnd& end) {
+        result.status = end.status;
+      }
+    } catch (...) {
+      host.RunOver();
+      throw;
     }
+    host.RunOver();
   } catch (const HeadlessTimeUp& up) {
     result.ended = false;
     result.time = up.time;

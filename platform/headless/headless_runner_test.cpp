@@ -42,7 +42,7 @@ TEST(HeadlessRunner, HelpDocumentsTheOptionsAndTheTimeModel) {
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_THAT(help.err, IsEmpty());
   for (const char* word : {"--dir", "--start", "--keys", "@FILE", "--shot", "--wav", "--trace",
-                           "--until", "PageDown", "F1-F12", "10 microseconds",
+                           "--gif", "--until", "PageDown", "F1-F12", "10 microseconds",
                            "next scripted key", "shots that fell due are taken first", "124"}) {
     EXPECT_THAT(help.out, HasSubstr(word));
   }
@@ -69,6 +69,7 @@ TEST(HeadlessRunner, BadArgumentsGiveTheUsageAndExitTwo) {
       // Outputs and inputs that would silently give nothing, or never end.
       {"--wav", ""},
       {"--trace", ""},
+      {"--gif", ""},
       {"--keys", "@"},
       {"--keys", "@/dev/zero"},
       {"--keys", "@" + dir.Path()},
@@ -81,6 +82,9 @@ TEST(HeadlessRunner, BadArgumentsGiveTheUsageAndExitTwo) {
       {"--wav", dir.File("run.wav"), "--until", "1e10"},
       {"--wav", dir.File("run.wav"), "--until", "1e15"},
       {"--until", "1e300", "--wav", dir.File("run.wav")},
+      // A still picture goes on in a frame per 655.35 s: an endless run would never end.
+      {"--gif", dir.File("run.gif"), "--until", "1000000.001"},
+      {"--until", "1e300", "--gif", dir.File("run.gif")},
   };
   for (const auto& args : cases) {
     CommandResult run = RunRunner(args);
@@ -92,6 +96,26 @@ TEST(HeadlessRunner, BadArgumentsGiveTheUsageAndExitTwo) {
         << args[0];
   }
   EXPECT_FALSE(FileExists(dir.File("run.wav"))) << "a refused run makes no files";
+  EXPECT_FALSE(FileExists(dir.File("run.gif"))) << "a refused run makes no files";
+}
+
+TEST(HeadlessRunner, AGifOfAReplayLongerThanAGifHoldsIsRefusedBeforeTheRun) {
+  TempDir dir;
+  const std::string replay = dir.File("long.rpl");
+  ASSERT_EQ(RunRunner({"--dir", dir.Path(), "--until", "1000001", "--record", replay}).exit_code,
+            124);
+  CommandResult run = RunRunner({"--dir", dir.Path(), "--replay", replay, "--gif",
+                                 dir.File("run.gif")});
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_THAT(run.err,
+              MatchesRegex("quillenmarsh-headless: [^\n]*long.rpl: [^\n]*--gif[^\n]*\n"));
+  EXPECT_FALSE(FileExists(dir.File("run.gif")));
+  // Cut short by --until, it is a picture like any other.
+  EXPECT_EQ(RunRunner({"--dir", dir.Path(), "--replay", replay, "--gif", dir.File("run.gif"),
+                       "--until", "20"})
+                .exit_code,
+            4);
+  EXPECT_TRUE(FileExists(dir.File("run.gif")));
 }
 
 TEST(HeadlessRunner, ABadValueIsQuotedByItsFirstFortyBytes) {
@@ -193,7 +217,7 @@ TEST(HeadlessRunner, AnOutputThatCannotBeWrittenExitsThree) {
       // Opens, and refuses the bytes.
       {"/dev/full", false},
   };
-  for (const char* option : {"--trace", "--wav"}) {
+  for (const char* option : {"--trace", "--wav", "--gif"}) {
     for (const Case& c : cases) {
       // The title's key seeds the generator, which gives the trace a line to write.
       CommandResult run = RunRunner({"--dir", dir.Path(), "--keys", "0.1:Space", "--until",

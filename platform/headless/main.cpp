@@ -20,6 +20,7 @@
 
 #include "platform/files.h"
 #include "platform/kit/data_directories.h"
+#include "platform/headless/gif_movie.h"
 #include "platform/headless/headless_host.h"
 #include "platform/kit/png_writer.h"
 #include "platform/kit/quoted.h"
@@ -39,6 +40,9 @@ constexpr int kExitStopped = 124;
 // The sound may go on past the stop by a tone of up to 65535 timer periods (113 s).
 constexpr double kLongestWavRun = 44600;
 constexpr uint64_t kLongestWavData = 0xffffffffull - 36;
+// A picture that stands for longer than a GIF's longest delay goes on in a frame of one
+// pixel per 655.35 s; a million seconds are at most 1526 of them.
+constexpr double kLongestGifRun = 1e6;
 
 constexpr const char* kUsage = R"(usage: quillenmarsh-headless [options]
 
@@ -67,6 +71,11 @@ Plays Quillenmarsh with no window and no sound device, in virtual time.
                         T pause SECONDS     the program paused at T for SECONDS
                         T write FILE POSITION HEXBYTES
                         T end STATUS
+  --gif FILE          the run as an animated GIF: the screen at each hundredth of a
+                      second of the --shot times, a frame wherever it changed (only the
+                      changed rectangle, with its own palette), each shown for its
+                      exact delay; played once, it stays on the run's last picture.
+                      With --gif, --until (or a replay's length) is at most 1000000 seconds.
   --until T           stop the run at T seconds (default 3600; with --replay, none)
   --record FILE       keep a replay of the run in FILE (the format is in quillenmarsh(6))
   --replay FILE       play the replay in FILE instead of a key script: its clock
@@ -100,6 +109,7 @@ struct Arguments {
   std::vector<Shot> shots;
   std::string wav_path;
   std::string trace_path;
+  std::string gif_path;
   std::string record_path;
   std::string replay_path;
   bool until_given = false;
@@ -158,6 +168,7 @@ std::optional<Arguments> ParseArguments(int argc, char** argv, bool* help) {
     }
     const bool takes_value = option == "--dir" || option == "--start" || option == "--keys" ||
                              option == "--shot" || option == "--wav" || option == "--trace" ||
+                             option == "--gif" ||
                              option == "--until" || option == "--record" ||
                              option == "--replay";
     if (!takes_value) return bad("unknown argument " + Quoted(option));
@@ -186,10 +197,11 @@ std::optional<Arguments> ParseArguments(int argc, char** argv, bool* help) {
         return bad("--shot wants T:FILE.png, not " + Quoted(value));
       }
       args.shots.push_back({*t, value.substr(colon + 1)});
-    } else if (option == "--wav" || option == "--trace") {
+    } else if (option == "--wav" || option == "--trace" || option == "--gif") {
       // An empty name would silently write nothing.
       if (value.empty()) return bad(option + " wants a file name");
-      (option == "--wav" ? args.wav_path : args.trace_path) = value;
+      (option == "--wav" ? args.wav_path : option == "--trace" ? args.trace_path : args.gif_path) =
+          value;
     } else if (option == "--until") {
       auto t = ParseSeconds(value);
       if (!t) return bad("--until wants seconds from 0 on, not " + Quoted(value));
@@ -204,6 +216,10 @@ std::optional<Arguments> ParseArguments(int argc, char** argv, bool* help) {
   // Known before the run, so that hours of it are not spent on a file that cannot be.
   if (!args.wav_path.empty() && args.options.until > kLongestWavRun) {
     return bad("--wav holds at most " + std::to_string(static_cast<int>(kLongestWavRun)) +
+               " seconds of a run, and --until asks for " + FixedSeconds(args.options.until));
+  }
+  if (!args.gif_path.empty() && args.options.until > kLongestGifRun) {
+    return bad("--gif holds at most " + std::to_string(static_cast<int>(kLongestGifRun)) +
                " seconds of a run, and --until asks for " + FixedSeconds(args.options.until));
   }
   if (!args.replay_path.empty() && (args.keys_given || args.start_given)) {
@@ -329,6 +345,12 @@ int Main(int argc, char** argv) {
       std::cerr << "quillenmarsh-headless: " << args->replay_path << ": " << error << "\n";
       return kExitBadArguments;
     }
+    if (!args->gif_path.empty() && !args->until_given && replay->end.time > kLongestGifRun) {
+      std::cerr << "quillenmarsh-headless: " << args->replay_path << ": a replay of "
+                << FixedSeconds(replay->end.time) << " seconds is longer than --gif holds ("
+                << static_cast<int>(kLongestGifRun) << ")\n";
+      return kExitBadArguments;
+    }
     PaceByReplay(*replay, args->options);
     // A replay ends where its recording did.
     if (!args->until_given) args->options.until = std::numeric_limits<double>::infinity();
@@ -345,7 +367,11 @@ int Main(int argc, char** argv) {
   };
   std::ofstream trace;
   std::ofstream wav;
-  if (!open(trace, args->trace_path) || !open(wav, args->wav_path)) return kExitOutputFailed;
+  std::ofstream gif;
+  if (!open(trace, args->trace_path) || !open(wav, args->wav_path) ||
+      !open(gif, args->gif_path)) {
+    return kExitOutputFailed;
+  }
 
   std::optional<SoundRenderer> sound;
   if (wav.is_open()) sound.emplace(kSampleRate);
@@ -353,6 +379,14 @@ int Main(int argc, char** argv) {
   args->options.data_directories = DataDirectories();
   const double until = args->options.until;
   RunnerHost host(std::move(args->options), sound ? &*sound : nullptr);
+  std::optional<GifMovie> movie;
+  if (gif.is_open()) {
+    movie.emplace(gif);
+    host.OnHundredths([&movie](int64_t k, const FrameImage& image, bool last) {
+      movie->Picture(k, image);
+      if (last) movie->End(k);
+    });
+  }
   if (trace.is_open()) {
     host.OnTrace([&trace](const std::string& line) { trace << line << '\n'; });
   }
@@ -404,6 +438,16 @@ int Main(int argc, char** argv) {
     trace.close();
     if (!trace) {
       std::cerr << "quillenmarsh-headless: cannot write " << args->trace_path << "\n";
+      output_failed = true;
+    }
+  }
+  if (movie) {
+    std::string error;
+    const bool written = movie->Close(&error);
+    gif.close();
+    if (!written || !gif) {
+      std::cerr << "quillenmarsh-headless: cannot write " << args->gif_path
+                << (error.empty() ? "" : ": " + error) << "\n";
       output_failed = true;
     }
   }

@@ -1,0 +1,216 @@
+// Animated GIF through giflib's encoder, one frame at a time: a run of an hour holds two
+// pictures in memory, the one the file shows so far and the one waiting for its delay.
+// Every frame leaves the picture under it as it is ("do not dispose"), so a frame needs
+// only the rectangle in which a colour changed.
+#include "platform/headless/gif_movie.h"
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace qm {
+namespace {
+
+int PutBytes(GifFileType* gif, const GifByteType* bytes, int count) {
+  auto* out = static_cast<std::ostream*>(gif->UserData);
+  out->write(reinterpret_cast<const char*>(bytes), count);
+  return *out ? count : 0;
+}
+
+// The colour pixel `i` shows, which is what a viewer sees: a new palette over the same
+// indices changes the picture, and other indices of the same colour do not.
+Rgb6 Colour(const FrameImage& image, size_t i) { return image.palette[image.pixels[i]]; }
+
+bool LooksTheSame(const FrameImage& a, const FrameImage& b) {
+  if (a.palette == b.palette) return a.pixels == b.pixels;
+  for (size_t i = 0; i < a.pixels.size(); ++i) {
+    if (Colour(a, i) != Colour(b, i)) return false;
+  }
+  return true;
+}
+
+struct Rectangle {
+  int left = kScreenWidth, top = kScreenHeight, right = -1, bottom = -1;  // inclusive
+  bool Empty() const { return right < left; }
+};
+
+Rectangle Changed(const FrameImage& before, const FrameImage& after) {
+  Rectangle r;
+  const bool same_palette = before.palette == after.palette;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const size_t i = static_cast<size_t>(y) * kScreenWidth + static_cast<size_t>(x);
+      const bool differs = same_palette ? before.pixels[i] != after.pixels[i]
+                                        : Colour(before, i) != Colour(after, i);
+      if (!differs) continue;
+      r.left = std::min(r.left, x);
+      r.right = std::max(r.right, x);
+      r.top = std::min(r.top, y);
+      r.bottom = std::max(r.bottom, y);
+    }
+  }
+  return r;
+}
+
+// The emulated DAC's 256 colours at the 8 bits the shots show them with.
+ColorMapObject* ColourMap(const Palette& palette) {
+  GifColorType colours[256];
+  for (int i = 0; i < 256; ++i) {
+    colours[i].Red = To8Bit(palette[i].r);
+    colours[i].Green = To8Bit(palette[i].g);
+    colours[i].Blue = To8Bit(palette[i].b);
+  }
+  return GifMakeMapObject(256, colours);
+}
+
+struct MapFree {
+  void operator()(ColorMapObject* map) const { GifFreeMapObject(map); }
+};
+
+}  // namespace
+
+GifMovie::GifMovie(std::ostream& out) : out_(out) {
+  int error = 0;
+  gif_ = EGifOpen(&out_, PutBytes, &error);
+  if (gif_ == nullptr) {
+    failed_ = true;
+    error_ = error;
+    return;
+  }
+  // The frames' delays and disposal are GIF89a's.
+  EGifSetGifVersion(gif_, true);
+}
+
+GifMovie::~GifMovie() {
+  if (gif_ != nullptr) EGifCloseFile(gif_, nullptr);
+}
+
+void GifMovie::Check(int result) {
+  if (result == GIF_OK || failed_) return;
+  failed_ = true;
+  error_ = gif_->Error;
+}
+
+void GifMovie::Picture(int64_t hundredth, const FrameImage& image) {
+  if (ended_) return;
+  if (has_pending_ && hundredth == pending_at_) {
+    pending_ = image;
+    return;
+  }
+  if (has_pending_) {
+    if (LooksTheSame(pending_, image)) return;
+    WritePending(hundredth - pending_at_);
+  }
+  pending_ = image;
+  pending_at_ = hundredth;
+  has_pending_ = true;
+}
+
+void GifMovie::End(int64_t hundredth) {
+  if (ended_) return;
+  if (has_pending_) WritePending(std::max<int64_t>(0, hundredth - pending_at_));
+  ended_ = true;
+}
+
+void GifMovie::WritePending(int64_t delay) {
+  has_pending_ = false;
+  if (failed_) return;
+  if (!started_) {
+    global_ = pending_.palette;
+    std::unique_ptr<ColorMapObject, MapFree> map(ColourMap(global_));
+    Check(EGifPutScreenDesc(gif_, kScreenWidth, kScreenHeight, 8, 0, map.get()));
+    started_ = true;
+    WriteFrame(0, 0, kScreenWidth, kScreenHeight, pending_, delay, false);
+  } else {
+    Rectangle r = Changed(shown_, pending_);
+    // Nothing that shows changed, yet the time must be kept: one pixel as it stands.
+    if (r.Empty()) r = Rectangle{0, 0, 0, 0};
+    WriteFrame(r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1, pending_, delay, true);
+  }
+  shown_ = pending_;
+}
+
+void GifMovie::WriteFrame(int left, int top, int width, int height, const FrameImage& image,
+                          int64_t delay, bool over_shown) {
+  std::unique_ptr<ColorMapObject, MapFree> local;
+  if (image.palette != global_) local.reset(ColourMap(image.palette));
+  auto at = [](int x, int y) {
+    return static_cast<size_t>(y) * kScreenWidth + static_cast<size_t>(x);
+  };
+  // Inside the rectangle most pixels stay as they were (bricks that rise by a row change
+  // only at their edges): those are drawn in a colour number the frame does not use and
+  // that is marked see-through, and long runs of it cost the encoder next to nothing.
+  int clear = NO_TRANSPARENT_COLOR;
+  if (over_shown) {
+    std::array<bool, 256> used{};
+    for (int y = top; y < top + height; ++y) {
+      for (int x = left; x < left + width; ++x) used[image.pixels[at(x, y)]] = true;
+    }
+    for (int i = 255; i >= 0 && clear == NO_TRANSPARENT_COLOR; --i) {
+      if (!used[static_cast<size_t>(i)]) clear = i;
+    }
+  }
+  std::vector<GifPixelType> row(static_cast<size_t>(width));
+  for (bool first = true; first || delay > 0; first = false) {
+    const int64_t part = std::min(delay, kLongestGifDelay);
+    delay -= part;
+    if (!first) {
+      // The picture stands on: a pixel of it again, in the colour it has.
+      left = top = 0;
+      width = height = 1;
+      clear = NO_TRANSPARENT_COLOR;
+    }
+    GraphicsControlBlock control{};
+    control.DisposalMode = DISPOSE_DO_NOT;
+    control.UserInputFlag = false;
+    control.DelayTime = static_cast<int>(part);
+    control.TransparentColor = clear;
+    GifByteType extension[4];
+    EGifGCBToExtension(&control, extension);
+    Check(EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, sizeof extension, extension));
+    Check(EGifPutImageDesc(gif_, left, top, width, height, false, local.get()));
+    for (int y = top; y < top + height && !failed_; ++y) {
+      for (int x = left; x < left + width; ++x) {
+        const size_t i = at(x, y);
+        const bool stays = clear != NO_TRANSPARENT_COLOR && Colour(shown_, i) == Colour(image, i);
+        row[static_cast<size_t>(x - left)] =
+            stays ? static_cast<GifPixelType>(clear) : image.pixels[i];
+      }
+      Check(EGifPutLine(gif_, row.data(), width));
+    }
+    if (failed_) return;
+  }
+}
+
+bool GifMovie::Close(std::string* error) {
+  End(pending_at_);
+  if (gif_ != nullptr) {
+    int close_error = 0;
+    if (!started_ && !failed_) {
+      // A run that showed nothing still makes a file that opens.
+      std::unique_ptr<ColorMapObject, MapFree> map(ColourMap(global_));
+      Check(EGifPutScreenDesc(gif_, kScreenWidth, kScreenHeight, 8, 0, map.get()));
+    }
+    if (EGifCloseFile(gif_, &close_error) != GIF_OK && !failed_) {
+      failed_ = true;
+      error_ = close_error;
+    }
+    gif_ = nullptr;
+  }
+  out_.flush();
+  if (!out_) {
+    error->clear();
+    return false;
+  }
+  if (failed_) {
+    const char* why = GifErrorString(error_);
+    *error = why != nullptr ? why : "giflib failed";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace qm

@@ -1,0 +1,165 @@
+// The moving picture read back with giflib's decoder: what each frame shows, its
+// rectangle, its delay, its colour table and its disposal; pictures that stand longer
+// than one delay holds; and a file that refuses its bytes.
+#include "platform/headless/gif_movie.h"
+
+#include <gif_lib.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/gif_reader.h"
+#include "tests/support/temp_dir.h"
+
+namespace qm {
+namespace {
+
+FrameImage Blank() {
+  FrameImage image;
+  image.palette = DefaultPalette();
+  return image;
+}
+
+void Fill(FrameImage& image, int left, int top, int right, int bottom, uint8_t colour) {
+  for (int y = top; y <= bottom; ++y) {
+    for (int x = left; x <= right; ++x) image.pixels[y * kScreenWidth + x] = colour;
+  }
+}
+
+struct Seen {
+  GifFrame frame;
+  RgbPicture picture;
+};
+
+std::vector<Seen> Decode(const std::string& path) {
+  std::vector<Seen> seen;
+  std::string error;
+  auto frames = ReadGifFrames(
+      path, [&](const GifFrame& frame, const RgbPicture& picture) {
+        seen.push_back({frame, picture});
+      },
+      &error);
+  EXPECT_TRUE(frames.has_value()) << error;
+  return seen;
+}
+
+TEST(GifMovie, EachChangeIsAFrameOfItsRectangleShownForItsDelay) {
+  // Hundredth by hundredth, what the movie is given; the frames it should make.
+  FrameImage a = Blank();
+  FrameImage b = a;
+  Fill(b, 10, 20, 12, 25, 4);
+  FrameImage c = b;  // other indices of the same colours look the same
+  c.palette[200] = c.palette[4];
+  Fill(c, 10, 20, 12, 25, 200);
+  FrameImage d = b;  // only the DAC changes: every pixel of colour 4 turns
+  d.palette[4] = Rgb6{63, 63, 0};
+  FrameImage e = d;
+  Fill(e, 300, 0, 319, 199, 1);
+  FrameImage e_first = e;  // replaced within its hundredth
+  Fill(e_first, 0, 0, 319, 199, 2);
+  struct Given {
+    int64_t at;
+    const FrameImage* image;
+  };
+  const std::vector<Given> given = {{0, &a}, {7, &b}, {9, &c}, {9, &b},    {30, &d},
+                                    {31, &d}, {40, &e_first}, {40, &e}, {41, &e}};
+  struct Expected {
+    int left, top, width, height, delay;
+    bool local_colours;
+    const FrameImage* shows;
+  };
+  const std::vector<Expected> expected = {
+      {0, 0, 320, 200, 7, false, &a},
+      {10, 20, 3, 6, 23, false, &b},
+      {10, 20, 3, 6, 10, true, &d},
+      {300, 0, 20, 200, 0, true, &e},
+  };
+
+  TempDir dir;
+  const std::string path = dir.File("run.gif");
+  {
+    std::ofstream out(path, std::ios::binary);
+    GifMovie movie(out);
+    for (const Given& g : given) movie.Picture(g.at, *g.image);
+    movie.End(50);
+    std::string error;
+    EXPECT_TRUE(movie.Close(&error)) << error;
+  }
+  const std::vector<Seen> seen = Decode(path);
+  ASSERT_EQ(seen.size(), expected.size());
+  int64_t start = 0;
+  for (size_t i = 0; i < seen.size(); ++i) {
+    const GifFrame& f = seen[i].frame;
+    const Expected& x = expected[i];
+    EXPECT_EQ(f.left, x.left) << "frame " << i;
+    EXPECT_EQ(f.top, x.top) << "frame " << i;
+    EXPECT_EQ(f.width, x.width) << "frame " << i;
+    EXPECT_EQ(f.height, x.height) << "frame " << i;
+    EXPECT_EQ(f.delay, i + 1 < seen.size() ? x.delay : 50 - start) << "frame " << i;
+    EXPECT_EQ(f.local_colours, x.local_colours) << "frame " << i;
+    EXPECT_EQ(f.disposal, DISPOSE_DO_NOT) << "frame " << i;
+    EXPECT_EQ(f.start, start);
+    EXPECT_TRUE(seen[i].picture == ToRgb(*x.shows)) << "frame " << i;
+    start += f.delay;
+  }
+}
+
+TEST(GifMovie, APictureThatStandsLongerThanADelayHoldsGoesOnInOnePixelFrames) {
+  FrameImage a = Blank();
+  FrameImage b = a;
+  Fill(b, 0, 0, 5, 5, 9);
+  FrameImage c = b;
+  c.palette[0] = Rgb6{10, 20, 30};  // a local colour table carries on too
+  struct Case {
+    int64_t stands;
+    std::vector<int> delays;
+  };
+  for (const Case& test : std::vector<Case>{{65535, {65535}},
+                                            {65536, {65535, 1}},
+                                            {3 * 65535 + 2, {65535, 65535, 65535, 2}}}) {
+    TempDir dir;
+    const std::string path = dir.File("run.gif");
+    {
+      std::ofstream out(path, std::ios::binary);
+      GifMovie movie(out);
+      movie.Picture(0, a);
+      movie.Picture(1, c);
+      movie.Picture(1 + test.stands, b);
+      movie.End(2 + test.stands);
+      std::string error;
+      ASSERT_TRUE(movie.Close(&error)) << error;
+    }
+    const std::vector<Seen> seen = Decode(path);
+    ASSERT_EQ(seen.size(), test.delays.size() + 2) << test.stands;
+    for (size_t i = 0; i < test.delays.size(); ++i) {
+      const Seen& part = seen[1 + i];
+      EXPECT_EQ(part.frame.delay, test.delays[i]) << test.stands << " part " << i;
+      EXPECT_TRUE(part.picture == ToRgb(c)) << test.stands << " part " << i;
+      EXPECT_TRUE(part.frame.local_colours);
+      if (i > 0) EXPECT_EQ(part.frame.width * part.frame.height, 1);
+    }
+    EXPECT_EQ(seen.back().frame.start, 1 + test.stands);
+    EXPECT_TRUE(seen.back().picture == ToRgb(b));
+  }
+}
+
+TEST(GifMovie, AFileThatRefusesItsBytesIsNotWritten) {
+  std::ofstream out("/dev/full", std::ios::binary);
+  ASSERT_TRUE(out.is_open());
+  GifMovie movie(out);
+  FrameImage a = Blank();
+  for (int64_t k = 0; k < 50; ++k) {
+    Fill(a, 0, 0, static_cast<int>(k), 0, static_cast<uint8_t>(k));
+    movie.Picture(k, a);
+  }
+  movie.End(60);
+  std::string error = "something";
+  EXPECT_FALSE(movie.Close(&error));
+  EXPECT_EQ(error, "") << "a refused write is the file's fault, not giflib's";
+}
+
+}  // namespace
+}  // namespace qm
