@@ -69,6 +69,7 @@ bench:
 	bench/cpu_footprint.sh build-bench/quillenmarsh
 	bench/frame_pacing.sh build-bench/quillenmarsh
 	bench/minimise_pause.sh build-bench/quillenmarsh
+	bench/gif_cost.sh build-bench/quillenmarsh-headless
 	$(call build_web,build-bench/web)
 	node bench/web/page_bench.mjs --web build-bench/web
 

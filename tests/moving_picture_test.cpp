@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -72,26 +71,24 @@ TEST(MovingPicture, ShowsTheShotsOfEveryHundredthItChangesAtAndLastsTheRun) {
       << "the same run, the same moving picture";
 
   // giflib: each frame laid over the ones before shows the shots of its hundredths.
-  std::map<int64_t, RgbPicture> wanted;
-  for (int64_t k : times) {
-    std::optional<FrameImage> shot = ReadIndexedPng(ShotName(dir, k), &error);
-    ASSERT_TRUE(shot) << error;
-    wanted[k] = ToRgb(*shot);
-  }
-  int64_t compared = 0;
+  std::set<int64_t> compared;
   frames = ReadGifFrames(
       gif,
       [&](const GifFrame& frame, const RgbPicture& picture) {
-        auto from = wanted.lower_bound(frame.start);
-        auto to = wanted.lower_bound(frame.start + frame.delay);
-        for (auto it = from; it != to; ++it, ++compared) {
-          EXPECT_TRUE(it->second == picture)
-              << "frame from " << frame.start << " against the shot at " << it->first;
+        auto from = times.lower_bound(frame.start);
+        auto to = times.lower_bound(frame.start + frame.delay);
+        for (auto k = from; k != to; ++k) {
+          std::string why;
+          std::optional<FrameImage> shot = ReadIndexedPng(ShotName(dir, *k), &why);
+          ASSERT_TRUE(shot) << why;
+          EXPECT_TRUE(ToRgb(*shot) == picture)
+              << "frame from " << frame.start << " against the shot at " << *k;
+          compared.insert(*k);
         }
       },
       &error);
   ASSERT_TRUE(frames) << error;
-  EXPECT_EQ(compared, static_cast<int64_t>(times.size()));
+  EXPECT_EQ(compared, times) << "every shot lies in a frame";
   int64_t hundredths = 0;
   for (const GifFrame& frame : *frames) {
     hundredths += frame.delay;

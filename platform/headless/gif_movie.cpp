@@ -24,10 +24,28 @@ int PutBytes(GifFileType* gif, const GifByteType* bytes, int count) {
 // indices changes the picture, and other indices of the same colour do not.
 Rgb6 Colour(const FrameImage& image, size_t i) { return image.palette[image.pixels[i]]; }
 
-bool LooksTheSame(const FrameImage& a, const FrameImage& b) {
-  if (a.palette == b.palette) return a.pixels == b.pixels;
-  for (size_t i = 0; i < a.pixels.size(); ++i) {
+// Under one palette the same index is the same colour, and rows of the same indices can be
+// passed over at once; other indices may still show the same colour.
+bool SamePixel(const FrameImage& a, const FrameImage& b, bool same_palette, size_t i) {
+  return (same_palette && a.pixels[i] == b.pixels[i]) || Colour(a, i) == Colour(b, i);
+}
+
+bool SameRow(const FrameImage& a, const FrameImage& b, bool same_palette, int y) {
+  const size_t from = static_cast<size_t>(y) * kScreenWidth;
+  if (same_palette &&
+      std::equal(&a.pixels[from], &a.pixels[from] + kScreenWidth, &b.pixels[from])) {
+    return true;
+  }
+  for (size_t i = from; i < from + kScreenWidth; ++i) {
     if (Colour(a, i) != Colour(b, i)) return false;
+  }
+  return true;
+}
+
+bool LooksTheSame(const FrameImage& a, const FrameImage& b) {
+  const bool same_palette = a.palette == b.palette;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    if (!SameRow(a, b, same_palette, y)) return false;
   }
   return true;
 }
@@ -41,16 +59,19 @@ Rectangle Changed(const FrameImage& before, const FrameImage& after) {
   Rectangle r;
   const bool same_palette = before.palette == after.palette;
   for (int y = 0; y < kScreenHeight; ++y) {
-    for (int x = 0; x < kScreenWidth; ++x) {
-      const size_t i = static_cast<size_t>(y) * kScreenWidth + static_cast<size_t>(x);
-      const bool differs = same_palette ? before.pixels[i] != after.pixels[i]
-                                        : Colour(before, i) != Colour(after, i);
-      if (!differs) continue;
-      r.left = std::min(r.left, x);
-      r.right = std::max(r.right, x);
-      r.top = std::min(r.top, y);
-      r.bottom = std::max(r.bottom, y);
-    }
+    if (SameRow(before, after, same_palette, y)) continue;
+    r.top = std::min(r.top, y);
+    r.bottom = y;
+    const size_t row = static_cast<size_t>(y) * kScreenWidth;
+    auto same = [&](int x) {
+      return SamePixel(before, after, same_palette, row + static_cast<size_t>(x));
+    };
+    int x = 0;
+    while (x < r.left && same(x)) ++x;
+    r.left = std::min(r.left, x);
+    x = kScreenWidth - 1;
+    while (x > r.right && same(x)) --x;
+    r.right = std::max(r.right, x);
   }
   return r;
 }
@@ -140,9 +161,8 @@ void GifMovie::WriteFrame(int left, int top, int width, int height, const FrameI
   auto at = [](int x, int y) {
     return static_cast<size_t>(y) * kScreenWidth + static_cast<size_t>(x);
   };
-  // Inside the rectangle most pixels stay as they were (bricks that rise by a row change
-  // only at their edges): those are drawn in a colour number the frame does not use and
-  // that is marked see-through, and long runs of it cost the encoder next to nothing.
+  // Pixels of the rectangle that stay as they were are drawn in a colour number the
+  // frame does not use, marked see-through: the encoder packs runs of one number tightly.
   int clear = NO_TRANSPARENT_COLOR;
   if (over_shown) {
     std::array<bool, 256> used{};
@@ -171,11 +191,19 @@ void GifMovie::WriteFrame(int left, int top, int width, int height, const FrameI
     GifByteType extension[4];
     EGifGCBToExtension(&control, extension);
     Check(EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, sizeof extension, extension));
+    // giflib keeps a copy of the last frame's own colour table and, when the next frame
+    // has none, forgets it without freeing it.
+    if (!local && gif_->Image.ColorMap != nullptr) {
+      GifFreeMapObject(gif_->Image.ColorMap);
+      gif_->Image.ColorMap = nullptr;
+    }
     Check(EGifPutImageDesc(gif_, left, top, width, height, false, local.get()));
+    const bool same_palette = shown_.palette == image.palette;
     for (int y = top; y < top + height && !failed_; ++y) {
       for (int x = left; x < left + width; ++x) {
         const size_t i = at(x, y);
-        const bool stays = clear != NO_TRANSPARENT_COLOR && Colour(shown_, i) == Colour(image, i);
+        const bool stays =
+            clear != NO_TRANSPARENT_COLOR && SamePixel(shown_, image, same_palette, i);
         row[static_cast<size_t>(x - left)] =
             stays ? static_cast<GifPixelType>(clear) : image.pixels[i];
       }

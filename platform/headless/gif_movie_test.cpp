@@ -60,12 +60,22 @@ TEST(GifMovie, EachChangeIsAFrameOfItsRectangleShownForItsDelay) {
   Fill(e, 300, 0, 319, 199, 1);
   FrameImage e_first = e;  // replaced within its hundredth
   Fill(e_first, 0, 0, 319, 199, 2);
+  FrameImage f = e;  // black under another number, and one pixel that shows
+  for (int y = 0; y <= 100; ++y) {
+    for (int x = 0; x <= 100; ++x) {
+      if (f.pixels[y * kScreenWidth + x] == 0) f.pixels[y * kScreenWidth + x] = 255;
+    }
+  }
+  ASSERT_EQ(f.palette[255], f.palette[0]);
+  FrameImage g = f;
+  g.pixels[150 * kScreenWidth + 200] = 15;
   struct Given {
     int64_t at;
     const FrameImage* image;
   };
   const std::vector<Given> given = {{0, &a}, {7, &b}, {9, &c}, {9, &b},    {30, &d},
-                                    {31, &d}, {40, &e_first}, {40, &e}, {41, &e}};
+                                    {31, &d}, {40, &e_first}, {40, &e}, {41, &e},
+                                    {44, &f}, {45, &g}};
   struct Expected {
     int left, top, width, height, delay;
     bool local_colours;
@@ -75,7 +85,8 @@ TEST(GifMovie, EachChangeIsAFrameOfItsRectangleShownForItsDelay) {
       {0, 0, 320, 200, 7, false, &a},
       {10, 20, 3, 6, 23, false, &b},
       {10, 20, 3, 6, 10, true, &d},
-      {300, 0, 20, 200, 0, true, &e},
+      {300, 0, 20, 200, 5, true, &e},
+      {200, 150, 1, 1, 0, true, &g},
   };
 
   TempDir dir;
@@ -139,7 +150,9 @@ TEST(GifMovie, APictureThatStandsLongerThanADelayHoldsGoesOnInOnePixelFrames) {
       EXPECT_EQ(part.frame.delay, test.delays[i]) << test.stands << " part " << i;
       EXPECT_TRUE(part.picture == ToRgb(c)) << test.stands << " part " << i;
       EXPECT_TRUE(part.frame.local_colours);
-      if (i > 0) EXPECT_EQ(part.frame.width * part.frame.height, 1);
+      if (i > 0) {
+        EXPECT_EQ(part.frame.width * part.frame.height, 1);
+      }
     }
     EXPECT_EQ(seen.back().frame.start, 1 + test.stands);
     EXPECT_TRUE(seen.back().picture == ToRgb(b));

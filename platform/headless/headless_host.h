@@ -58,7 +58,8 @@ class HeadlessHost : public Host {
   // first hundredth at or after the end, `last` true.
   using HundredthSink = std::function<void(int64_t k, const FrameImage& image, bool last)>;
   void OnHundredths(HundredthSink take);
-  // The run is over: hands the last picture to OnHundredths'. The screen must still stand.
+  // The run is over: gives OnHundredths' `take` the picture the run ends with. Called
+  // while the screen still stands.
   void RunOver();
   // Sees every trace line as it is made ("0.000000 seed 43199.96", ...).
   void OnTrace(std::function<void(const std::string&)> sink);

@@ -412,7 +412,9 @@ TEST(HeadlessHost, APauseThatNoKeyEndsLastsToTheEndOfTheRun) {
 struct Hundredths {
   explicit Hundredths(HeadlessHost& host) {
     host.OnHundredths([this](int64_t k, const FrameImage& image, bool last) {
-      if (!pictures.empty()) EXPECT_GE(k, pictures.rbegin()->first) << "hundredths go on";
+      if (!pictures.empty()) {
+        EXPECT_GE(k, pictures.rbegin()->first) << "hundredths go on";
+      }
       EXPECT_FALSE(ended) << "nothing after the last picture";
       pictures[k] = image;
       ended = last;

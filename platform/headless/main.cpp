@@ -75,7 +75,7 @@ Plays Quillenmarsh with no window and no sound device, in virtual time.
                       second of the --shot times, a frame wherever it changed (only the
                       changed rectangle, with its own palette), each shown for its
                       exact delay; played once, it stays on the run's last picture.
-                      With --gif, --until (or a replay's length) is at most 1000000 seconds.
+                      With --gif, --until (or a replay's length) is at most 1000000.
   --until T           stop the run at T seconds (default 3600; with --replay, none)
   --record FILE       keep a replay of the run in FILE (the format is in quillenmarsh(6))
   --replay FILE       play the replay in FILE instead of a key script: its clock
@@ -168,8 +168,7 @@ std::optional<Arguments> ParseArguments(int argc, char** argv, bool* help) {
     }
     const bool takes_value = option == "--dir" || option == "--start" || option == "--keys" ||
                              option == "--shot" || option == "--wav" || option == "--trace" ||
-                             option == "--gif" ||
-                             option == "--until" || option == "--record" ||
+                             option == "--gif" || option == "--until" || option == "--record" ||
                              option == "--replay";
     if (!takes_value) return bad("unknown argument " + Quoted(option));
     if (i + 1 >= argc) return bad(option + " needs a value");
@@ -214,13 +213,18 @@ std::optional<Arguments> ParseArguments(int argc, char** argv, bool* help) {
     }
   }
   // Known before the run, so that hours of it are not spent on a file that cannot be.
-  if (!args.wav_path.empty() && args.options.until > kLongestWavRun) {
-    return bad("--wav holds at most " + std::to_string(static_cast<int>(kLongestWavRun)) +
-               " seconds of a run, and --until asks for " + FixedSeconds(args.options.until));
-  }
-  if (!args.gif_path.empty() && args.options.until > kLongestGifRun) {
-    return bad("--gif holds at most " + std::to_string(static_cast<int>(kLongestGifRun)) +
-               " seconds of a run, and --until asks for " + FixedSeconds(args.options.until));
+  struct Longest {
+    const std::string& path;
+    const char* option;
+    double seconds;
+  };
+  for (const Longest& longest : {Longest{args.wav_path, "--wav", kLongestWavRun},
+                                 Longest{args.gif_path, "--gif", kLongestGifRun}}) {
+    if (!longest.path.empty() && args.options.until > longest.seconds) {
+      return bad(std::string(longest.option) + " holds at most " +
+                 std::to_string(static_cast<int>(longest.seconds)) +
+                 " seconds of a run, and --until asks for " + FixedSeconds(args.options.until));
+    }
   }
   if (!args.replay_path.empty() && (args.keys_given || args.start_given)) {
     return bad("--replay brings its own keys and clock; it takes no --keys or --start");

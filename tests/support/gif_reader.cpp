@@ -5,15 +5,22 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace qm {
 
 RgbPicture ToRgb(const FrameImage& image) {
-  RgbPicture rgb;
-  rgb.reserve(image.pixels.size() * 3);
+  std::array<std::array<uint8_t, 3>, 256> colours;
+  for (size_t i = 0; i < colours.size(); ++i) {
+    const Rgb6 c = image.palette[i];
+    colours[i] = {To8Bit(c.r), To8Bit(c.g), To8Bit(c.b)};
+  }
+  RgbPicture rgb(image.pixels.size() * 3);
+  uint8_t* out = rgb.data();
   for (uint8_t index : image.pixels) {
-    const Rgb6 c = image.palette[index];
-    rgb.insert(rgb.end(), {To8Bit(c.r), To8Bit(c.g), To8Bit(c.b)});
+    std::memcpy(out, colours[index].data(), 3);
+    out += 3;
   }
   return rgb;
 }
