@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "picture/title_picture_header.h"
@@ -496,9 +497,12 @@ void LoadTitlePicture(Platform& pc, std::string_view name) {
   pc.screen.SetScreenMode(ScreenMode::Graphics);
   if (header.HasGlobalColourTable) {
     pc.screen.WritePort(0x3C8, 0);
-    for (const char component : header.GlobalColourTable) {
-      pc.screen.WritePort(0x3C9, static_cast<uint8_t>(static_cast<uint8_t>(component) / 4));
+    std::array<uint8_t, 3 * 256> components;
+    const size_t count = std::min(header.GlobalColourTable.size(), components.size());
+    for (size_t i = 0; i < count; ++i) {
+      components[i] = static_cast<uint8_t>(static_cast<uint8_t>(header.GlobalColourTable[i]) / 4);
     }
+    pc.screen.WritePortBytes(0x3C9, std::span<const uint8_t>(components.data(), count));
   }
   pc.screen.FillBox(0, 0, kScreenWidth - 1, kScreenHeight - 1, header.BackgroundIndex);
   decoder.Decode();

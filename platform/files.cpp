@@ -161,7 +161,7 @@ void FileTable::OpenBinaryFile(std::string_view name, int number) {
   } else if (fd < 0) {
     FailOpen(errno, directory, name, kPlace);
   }
-  open_[number] = OpenFile{fd, std::string(name), writable, 1, false, {}, 0};
+  open_[number] = OpenFile{fd, std::string(name), writable, 1, false, {}, 0, 0};
 }
 
 void FileTable::OpenForReading(std::string_view name, int number) {
@@ -176,7 +176,7 @@ void FileTable::OpenForReading(std::string_view name, int number) {
     ::close(fd);
     Fail("Bad file mode", kPlace);
   }
-  open_[number] = OpenFile{fd, std::string(name), false, 1, true, {}, 0};
+  open_[number] = OpenFile{fd, std::string(name), false, 1, true, {}, 0, info.st_size};
 }
 
 std::string FileTable::ReadBytesAt(int number, int64_t position, size_t count) {
@@ -198,7 +198,11 @@ std::string FileTable::ReadFrom(int number, int64_t position, size_t count, cons
     const auto end = offset + static_cast<int64_t>(count);
     const auto ahead_end = file.ahead_start + static_cast<int64_t>(file.ahead.size());
     if (offset < file.ahead_start || end > ahead_end) {
-      file.ahead = ReadSpan(file.fd, offset, std::max(count, kReadAhead), place);
+      // Never less than asked for: bytes that a file grown since its open holds past
+      // its old end are read all the same.
+      const auto to_old_end = static_cast<size_t>(std::max<int64_t>(file.size_at_open - offset, 0));
+      file.ahead = ReadSpan(file.fd, offset, std::max(count, std::min(kReadAhead, to_old_end)),
+                            place);
       file.ahead_start = offset;
     }
     const auto from = static_cast<size_t>(offset - file.ahead_start);

@@ -57,6 +57,9 @@ class FileTable {
     bool read_ahead = false;
     std::string ahead;        // the bytes from offset ahead_start on, as the file holds them
     int64_t ahead_start = 0;  // offset from 0
+    // The size at the open: a small file is read ahead no further than its end, so that
+    // a picture of a few hundred bytes costs no 64 KiB buffer.
+    int64_t size_at_open = 0;
   };
   OpenFile& Get(int number, const char* place);
   std::string ReadFrom(int number, int64_t position, size_t count, const char* place);

@@ -96,6 +96,28 @@ TEST_F(FilesTest, ReadBytesGoesOnFromTheLastPosition) {
   EXPECT_EQ(pc_.files.ReadBytes(3, 6), "defgh\0"s);
 }
 
+// A file open for reading is read ahead: the bytes it gives must be the file's wherever
+// a read falls against the pieces read ahead, and a file that grew since its open gives
+// its new bytes too.
+TEST_F(FilesTest, ReadingAheadGivesTheFilesBytesWhereverAReadFalls) {
+  std::string big;
+  for (int i = 0; i < 200 * 1024; ++i) big.push_back(static_cast<char>((i * 7 + i / 251) & 0xFF));
+  ASSERT_TRUE(WriteWholeFile(dir_.File("big"), big));
+  pc_.files.OpenForReading("big", 3);
+  std::string read;
+  for (size_t n = 1; read.size() < big.size(); n = n % 255 + 1) read += pc_.files.ReadBytes(3, n);
+  EXPECT_EQ(read.substr(0, big.size()), big);
+  EXPECT_EQ(read.substr(big.size()), std::string(read.size() - big.size(), '\0'));
+  EXPECT_EQ(pc_.files.ReadBytesAt(3, 65536, 3), big.substr(65535, 3));  // back before the piece
+
+  ASSERT_TRUE(WriteWholeFile(dir_.File("grows"), "abc"));
+  pc_.files.OpenForReading("grows", 4);
+  EXPECT_EQ(pc_.files.ReadBytes(4, 2), "ab");
+  ASSERT_TRUE(WriteWholeFile(dir_.File("grows"), "abcdefg"));
+  EXPECT_EQ(pc_.files.ReadBytes(4, 5), "cdefg");
+  EXPECT_EQ(pc_.files.ReadBytes(4, 2), "\0\0"s);
+}
+
 TEST_F(FilesTest, FileNumbers) {
   pc_.files.OpenBinaryFile("a", 1);
   EXPECT_EQ(Refusal([&] { pc_.files.OpenBinaryFile("b", 1); }),

@@ -111,6 +111,25 @@ void Screen::WritePort(uint16_t port, uint8_t value) {
   }
 }
 
+void Screen::WritePortBytes(uint16_t port, std::span<const uint8_t> values) {
+  if (port != kDacDataPort) {
+    for (const uint8_t value : values) WritePort(port, value);
+    return;
+  }
+  int index = dac_write_index_;
+  int component = dac_write_component_;
+  for (const uint8_t value : values) {
+    Component(palette_[index], component) = value & 0x3F;
+    if (++component == 3) {
+      component = 0;
+      index = (index + 1) & 0xFF;
+    }
+  }
+  dac_write_index_ = index;
+  dac_write_component_ = component;
+  generation_ += values.size();
+}
+
 uint8_t Screen::ReadPort(uint16_t port) {
   switch (port) {
     case kDacWriteIndexPort:
@@ -215,8 +234,15 @@ void Screen::FillBox(float x1, float y1, float x2, float y2, float c) {
   const int right = std::min(std::max(ax, bx), kScreenWidth - 1);
   const int top = std::max(std::min(ay, by), 0);
   const int bottom = std::min(std::max(ay, by), kScreenHeight - 1);
-  for (int y = top; y <= bottom; ++y) {
-    for (int x = left; x <= right; ++x) frame_[y * kScreenWidth + x] = colour;
+  if (left <= right && top <= bottom) {
+    // Rows that span the screen lie end to end, and go in as one fill.
+    const bool whole_rows = left == 0 && right == kScreenWidth - 1;
+    const int rows = whole_rows ? 1 : bottom - top + 1;
+    const int width = whole_rows ? (bottom - top + 1) * kScreenWidth : right - left + 1;
+    for (int j = 0; j < rows; ++j) {
+      std::memset(&frame_[static_cast<size_t>((top + j) * kScreenWidth + left)], colour,
+                  static_cast<size_t>(width));
+    }
   }
   ++generation_;
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -50,6 +51,9 @@ class Screen {
   // VGA DAC: 3C8h write index, 3C7h read index, 3C9h data (the index moves on after
   // every third value). Other ports are ignored.
   void WritePort(uint16_t port, uint8_t value);
+  // The values one after another to one port, as a string output does: the same as as
+  // many WritePort calls, but a whole palette goes in without a call per byte.
+  void WritePortBytes(uint16_t port, std::span<const uint8_t> values);
   uint8_t ReadPort(uint16_t port);
 
   void SetTextColour(float c);      // graphics 0-255, text 0-31

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/errors.h"
 #include "platform/font.h"
@@ -143,6 +144,47 @@ TEST(DacTest, WriteIndexMovesOnAfterEveryThirdValue) {
 
   screen.ResetPalette();
   EXPECT_EQ(screen.CurrentPalette(), DefaultPalette());
+}
+
+// A run of values to one port leaves the screen as the same values one at a time do,
+// from any write index and component, and over the wrap from 255 to 0.
+TEST(DacTest, AStringOfValuesToAPortIsTheSameAsOneAtATime) {
+  struct Case {
+    const char* what;
+    uint16_t port;
+    uint8_t index;
+    int values_before;  // data values written first, one at a time
+    std::vector<uint8_t> values;
+  };
+  std::vector<uint8_t> whole_palette;
+  for (int i = 0; i < 768; ++i) whole_palette.push_back(static_cast<uint8_t>(i * 5));
+  const Case cases[] = {
+      {"a whole palette", 0x3C9, 0, 0, whole_palette},
+      {"from the middle of a colour, over the wrap", 0x3C9, 254, 1, {1, 2, 3, 4, 5, 6, 0xFF}},
+      {"nothing", 0x3C9, 7, 2, {}},
+      {"write indexes", 0x3C8, 0, 0, {3, 9, 40}},
+      {"read indexes", 0x3C7, 0, 0, {12, 13}},
+      {"a port nothing answers", 0x3D4, 0, 0, {1, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Screen one_at_a_time, as_a_string;
+    for (Screen* screen : {&one_at_a_time, &as_a_string}) {
+      screen->WritePort(0x3C8, c.index);
+      for (int i = 0; i < c.values_before; ++i) screen->WritePort(0x3C9, 50);
+    }
+    for (const uint8_t value : c.values) one_at_a_time.WritePort(c.port, value);
+    as_a_string.WritePortBytes(c.port, c.values);
+    EXPECT_EQ(as_a_string.CurrentPalette(), one_at_a_time.CurrentPalette());
+    EXPECT_EQ(as_a_string.Generation(), one_at_a_time.Generation());
+    // Both go on from the same index and component.
+    for (Screen* screen : {&one_at_a_time, &as_a_string}) {
+      screen->WritePort(0x3C9, 33);
+      screen->WritePort(0x3C7, screen->ReadPort(0x3C8));
+    }
+    EXPECT_EQ(as_a_string.CurrentPalette(), one_at_a_time.CurrentPalette());
+    EXPECT_EQ(as_a_string.ReadPort(0x3C9), one_at_a_time.ReadPort(0x3C9));
+  }
 }
 
 TEST(DacTest, ReadIndexGivesTheComponentsInTurn) {
@@ -311,6 +353,34 @@ TEST_F(GraphicsScreen, BoxesFillTheirCornersInEitherOrderClipped) {
   screen.FillBox(310, 190, 1000, 1000, 7);
   EXPECT_EQ(screen.ReadPixel(319, 199), 7);
   EXPECT_EQ(screen.ReadPixel(309, 199), 0);
+}
+
+// Boxes wider than the screen fill whole rows and nothing above or below them; a box
+// clipped away entirely fills nothing.
+TEST_F(GraphicsScreen, BoxesOverWholeRowsAndOffTheScreen) {
+  struct Case {
+    float x1, y1, x2, y2;
+    int top, bottom;  // the rows filled, all of each; none when top > bottom
+  };
+  const Case cases[] = {
+      {-5, 3, 400, 5, 3, 5},
+      {319, 199, 0, 0, 0, 199},
+      {0, 150, 319, 500, 150, 199},
+      {-50, -20, -1, 100, 1, 0},
+      {320, 0, 400, 199, 1, 0},
+      {0, 200, 319, 300, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.x1 << "," << c.y1 << " to " << c.x2 << "," << c.y2);
+    screen.ClearScreen();
+    screen.FillBox(c.x1, c.y1, c.x2, c.y2, 9);
+    for (int y = 0; y < kScreenHeight; ++y) {
+      const bool filled = y >= c.top && y <= c.bottom;
+      for (int x = 0; x < kScreenWidth; ++x) {
+        ASSERT_EQ(screen.ReadPixel(x, y), filled ? 9 : 0) << x << "," << y;
+      }
+    }
+  }
 }
 
 TEST_F(GraphicsScreen, CaptureGivesWidthBitsHeightThenTheRows) {
