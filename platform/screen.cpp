@@ -118,13 +118,23 @@ void Screen::WritePortBytes(uint16_t port, std::span<const uint8_t> values) {
   }
   int index = dac_write_index_;
   int component = dac_write_component_;
-  for (const uint8_t value : values) {
+  size_t i = 0;
+  const auto one = [&](uint8_t value) {
     Component(palette_[index], component) = value & 0x3F;
     if (++component == 3) {
       component = 0;
       index = (index + 1) & 0xFF;
     }
+  };
+  // Up to the next colour one value at a time, then whole colours, then what is left.
+  while (i < values.size() && component != 0) one(values[i++]);
+  for (; values.size() - i >= 3; i += 3) {
+    palette_[index] = Rgb6{static_cast<uint8_t>(values[i] & 0x3F),
+                           static_cast<uint8_t>(values[i + 1] & 0x3F),
+                           static_cast<uint8_t>(values[i + 2] & 0x3F)};
+    index = (index + 1) & 0xFF;
   }
+  while (i < values.size()) one(values[i++]);
   dac_write_index_ = index;
   dac_write_component_ = component;
   generation_ += values.size();
