@@ -1,9 +1,14 @@
 // qm_decoder_compare: the title picture decoder against giflib's DGifSlurp, stb_image
-// and a plain LZW decoder of our own (the floor), on the same pictures in one run. The
-// decoders take turns, batch by batch, so that a machine busy with other work slows
-// them alike; the ratios are taken within each round and their median is printed.
+// and a plain LZW decoder of our own (the floor), on the same pictures in one run. Each
+// decode starts from the same file on the disk, as the game's does, so that opening and
+// reading it costs every decoder alike. The decoders take turns, batch by batch, so that
+// a machine busy with other work slows them alike; the ratios are taken within each round
+// and their median is printed.
+#include <fcntl.h>
 #include <gif_lib.h>
 #include <stb_image.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -86,45 +91,57 @@ std::vector<Picture> BenchPictures() {
   return pictures;
 }
 
-// The game's decoder reads its file from the working directory, as the game does; the
-// others read the same bytes from memory.
-class Ours {
+// The pictures' files, one directory for them all.
+class PictureFiles {
  public:
-  explicit Ours(const std::vector<Picture>& pictures) : host_(Options()), pc_(host_) {
+  explicit PictureFiles(const std::vector<Picture>& pictures) {
     for (const Picture& picture : pictures) {
-      WriteWholeFile(directory_.File(picture.name + ".efx"), picture.bytes);
+      paths_.push_back(directory_.File(Name(picture)));
+      WriteWholeFile(paths_.back(), picture.bytes);
     }
   }
-  void Decode(const Picture& picture) { LoadTitlePicture(pc_, picture.name + ".efx"); }
+  static std::string Name(const Picture& picture) { return picture.name + ".efx"; }
+  const std::string& Directory() const { return directory_.Path(); }
+  const std::string& Path(size_t picture) const { return paths_[picture]; }
+
+ private:
+  TempDir directory_{"qm-decoder-compare"};
+  std::vector<std::string> paths_;
+};
+
+// What is timed of ours: the game's whole load of the title picture from its file in the
+// working directory, with the palette through the DAC and the background fill.
+class Ours {
+ public:
+  explicit Ours(const PictureFiles& files) : host_(Options(files)), pc_(host_) {}
+  void Decode(const Picture& picture) { LoadTitlePicture(pc_, PictureFiles::Name(picture)); }
   const Screen& Shown() const { return pc_.screen; }
 
  private:
-  HeadlessOptions Options() const {
+  static HeadlessOptions Options(const PictureFiles& files) {
     HeadlessOptions options;
-    options.directory = directory_.Path();
+    options.directory = files.Directory();
     return options;
   }
-  TempDir directory_{"qm-decoder-compare"};
   HeadlessHost host_;
   Platform pc_;
 };
 
-// What is timed of giflib: its whole read of the file, the raster left in its own memory.
-void GiflibSlurp(const Picture& picture) {
-  picture_test::GiflibReader reader{&picture.bytes};
+// What is timed of giflib: its open of the file by name and its whole read of it, the
+// raster left in its own memory.
+void GiflibSlurp(const std::string& path) {
   int error = 0;
-  GifFileType* gif = DGifOpen(&reader, picture_test::GiflibRead, &error);
+  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
   if (gif == nullptr) return;
   DGifSlurp(gif);
   DGifCloseFile(gif, &error);
 }
 
-// stb_image gives red, green, blue and alpha for each pixel.
-std::vector<uint8_t> Stb(const Picture& picture) {
+// What is timed of stb_image: its load of the file by name into red, green, blue and alpha
+// for each pixel, and the copy of those out of its memory.
+std::vector<uint8_t> Stb(const std::string& path) {
   int width = 0, height = 0, channels = 0;
-  stbi_uc* rgba = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(picture.bytes.data()),
-                                        static_cast<int>(picture.bytes.size()), &width,
-                                        &height, &channels, 4);
+  stbi_uc* rgba = stbi_load(path.c_str(), &width, &height, &channels, 4);
   std::vector<uint8_t> pixels;
   if (rgba != nullptr) {
     pixels.assign(rgba, rgba + 4 * static_cast<size_t>(width) * static_cast<size_t>(height));
@@ -133,8 +150,30 @@ std::vector<uint8_t> Stb(const Picture& picture) {
   return pixels;
 }
 
-// Before anything is timed: all four read the same pixels from every picture.
-bool SamePixels(const Picture& picture, Ours& ours, LzwFloor& floor) {
+// What is timed of the floor: the file read whole into memory with the system's own calls
+// (open, fstat, read, close), then decoded from there.
+bool FloorFromFile(const std::string& path, LzwFloor& floor) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info;
+  bool read_whole = ::fstat(fd, &info) == 0;
+  if (read_whole) {
+    floor.file.resize(static_cast<size_t>(info.st_size));
+    size_t done = 0;
+    while (done < floor.file.size()) {
+      const ssize_t got = ::read(fd, floor.file.data() + done, floor.file.size() - done);
+      if (got <= 0) break;
+      done += static_cast<size_t>(got);
+    }
+    read_whole = done == floor.file.size();
+  }
+  ::close(fd);
+  return read_whole && DecodeLzwFloor(floor.file, floor);
+}
+
+// Before anything is timed: all four read the same pixels from every picture's file.
+bool SamePixels(const Picture& picture, const std::string& path, Ours& ours,
+                LzwFloor& floor) {
   const GifImage image = picture_test::DecodeWithGiflib(picture.bytes);
   const std::vector<uint8_t>& raster = image.pixels;
   ours.Decode(picture);
@@ -145,7 +184,7 @@ bool SamePixels(const Picture& picture, Ours& ours, LzwFloor& floor) {
       return false;
     }
   }
-  const std::vector<uint8_t> rgba = Stb(picture);
+  const std::vector<uint8_t> rgba = Stb(path);
   const Palette& palette = ours.Shown().CurrentPalette();
   if (rgba.size() != 4 * raster.size()) return false;
   for (size_t i = 0; i < raster.size(); ++i) {
@@ -155,7 +194,7 @@ bool SamePixels(const Picture& picture, Ours& ours, LzwFloor& floor) {
       return false;
     }
   }
-  if (!DecodeLzwFloor(picture.bytes, floor)) return false;
+  if (!FloorFromFile(path, floor)) return false;
   // The floor leaves the rows in the order of the data.
   const std::vector<int> rows = picture_test::StreamRowOrder(image.height, image.interlaced);
   const auto width = static_cast<ptrdiff_t>(image.width);
@@ -182,19 +221,20 @@ double Median(std::vector<double> values) {
 int main() {
   using namespace qm;
   const std::vector<Picture> pictures = BenchPictures();
-  Ours ours(pictures);
+  const PictureFiles files(pictures);
+  Ours ours(files);
   LzwFloor floor;
-  for (const Picture& picture : pictures) {
-    if (!SamePixels(picture, ours, floor)) {
-      std::printf("FAIL: the decoders read \"%s\" differently\n", picture.name.c_str());
+  for (size_t p = 0; p < pictures.size(); ++p) {
+    if (!SamePixels(pictures[p], files.Path(p), ours, floor)) {
+      std::printf("FAIL: the decoders read \"%s\" differently\n", pictures[p].name.c_str());
       return 1;
     }
   }
-  const std::array<std::function<void(const Picture&)>, kDecoders> decode = {
-      [&](const Picture& p) { ours.Decode(p); },
-      [](const Picture& p) { GiflibSlurp(p); },
-      [](const Picture& p) { Stb(p); },
-      [&](const Picture& p) { DecodeLzwFloor(p.bytes, floor); },
+  const std::array<std::function<void(size_t)>, kDecoders> decode = {
+      [&](size_t p) { ours.Decode(pictures[p]); },
+      [&](size_t p) { GiflibSlurp(files.Path(p)); },
+      [&](size_t p) { Stb(files.Path(p)); },
+      [&](size_t p) { FloorFromFile(files.Path(p), floor); },
   };
 
   // How many decodes make a batch, from one warm-up pass of each.
@@ -204,7 +244,7 @@ int main() {
       int n = 1;
       for (;;) {
         const double start = ThreadCpuSeconds();
-        for (int i = 0; i < n; ++i) decode[d](pictures[p]);
+        for (int i = 0; i < n; ++i) decode[d](p);
         const double took = ThreadCpuSeconds() - start;
         if (took >= kBatchSeconds / 4 || n >= 1 << 20) {
           batch[p][d] = std::max(1, static_cast<int>(n * kBatchSeconds / std::max(took, 1e-9)));
@@ -224,7 +264,7 @@ int main() {
         const int d = (k + round) % kDecoders;
         const int n = batch[p][d];
         const double start = ThreadCpuSeconds();
-        for (int i = 0; i < n; ++i) decode[d](pictures[p]);
+        for (int i = 0; i < n; ++i) decode[d](p);
         seconds[p][d].push_back((ThreadCpuSeconds() - start) / n);
       }
     }
@@ -233,6 +273,11 @@ int main() {
   std::printf("Decoding each picture into 320x200 pixels, thread CPU time, median of %d "
               "interleaved rounds\n",
               kRounds);
+  std::printf("Each decode starts from the same file on the disk. ours: the game's load of "
+              "the title picture (open, read, palette into the DAC, background, decode onto "
+              "the screen); giflib: DGifOpenFileName and DGifSlurp; stb_image: stbi_load and "
+              "a copy of its pixels; floor: open, fstat, read, close, then a plain LZW "
+              "decode from memory\n");
   std::printf("%-11s", "picture");
   for (const char* name : kDecoderNames) std::printf(" %11s", (std::string(name) + " us").c_str());
   std::printf(" %12s %12s %12s\n", "ours/giflib", "ours/stb", "ours/floor");
@@ -250,7 +295,7 @@ int main() {
     std::printf(" %12.2f %12.2f %12.2f\n", ratio[kGiflib], ratio[kStb], ratio[kFloor]);
     if (!pictures[p].in_corpus) {
       std::printf("(1x1: one pixel with 256 colours, what any picture costs besides its "
-                  "decoding: the file, the palette, the background)\n");
+                  "decoding: the file, and for ours the palette and the background)\n");
       continue;
     }
     if (ratio[kGiflib] > worst_giflib) {
@@ -263,7 +308,8 @@ int main() {
     }
     if (pictures[p].name == "title") title_giflib = ratio[kGiflib];
   }
-  // Our decoding alone, the one-pixel picture's cost taken out, against the floor.
+  // The decoding alone against the floor's: each less what it took for the one-pixel
+  // picture in the same round.
   const size_t one_pixel = pictures.size() - 1;
   double worst_decoding = 0;
   std::string worst_decoding_name;
@@ -271,7 +317,7 @@ int main() {
     std::vector<double> by_round;
     for (int r = 0; r < kRounds; ++r) {
       by_round.push_back((seconds[p][kOurs][r] - seconds[one_pixel][kOurs][r]) /
-                         seconds[p][kFloor][r]);
+                         (seconds[p][kFloor][r] - seconds[one_pixel][kFloor][r]));
     }
     if (Median(by_round) > worst_decoding) {
       worst_decoding = Median(by_round);
@@ -285,7 +331,7 @@ int main() {
               worst_giflib, worst_giflib_name.c_str(), verdict(worst_giflib <= 0.8));
   std::printf("goal: every picture within 2.5 times the floor: worst %.2f (%s), %s\n",
               worst_floor, worst_floor_name.c_str(), verdict(worst_floor <= 2.5));
-  std::printf("      the decoding alone (ours less the 1x1 picture): worst %.2f (%s)\n",
+  std::printf("      the decoding alone (each less its 1x1 picture): worst %.2f (%s)\n",
               worst_decoding, worst_decoding_name.c_str());
   return 0;
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,7 +15,9 @@ struct LzwFloor {
   // The first image's pixels in the order its data holds them, as many as the header's
   // width and height make.
   std::vector<uint8_t> pixels;
-  // Kept between pictures, so that a run of decodes allocates nothing after the first.
+  // Kept between pictures, so that a run of decodes allocates nothing after the first:
+  // the file's bytes for a caller that reads it into memory, and the joined sub-blocks.
+  std::string file;
   std::vector<uint8_t> data;
   std::array<uint32_t, 4096> start{};
   std::array<uint16_t, 4096> length{};
