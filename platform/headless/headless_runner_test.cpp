@@ -99,6 +99,22 @@ TEST(HeadlessRunner, BadArgumentsGiveTheUsageAndExitTwo) {
   EXPECT_FALSE(FileExists(dir.File("run.gif"))) << "a refused run makes no files";
 }
 
+TEST(HeadlessRunner, AReplaysMovingPictureIsTheRecordedRunsByteForByte) {
+  TempDir recorded;
+  TempDir replayed;
+  const std::string replay = recorded.File("game.rpl");
+  CommandResult record =
+      RunRunner({"--dir", recorded.Path(), "--keys", "0.1:Space 3:1 4:5 5:a 5.5:d 7:a", "--until",
+                 "8", "--record", replay, "--gif", recorded.File("game.gif")});
+  ASSERT_EQ(record.exit_code, 124) << record.err;
+  CommandResult play = RunRunner({"--dir", replayed.Path(), "--replay", replay, "--gif",
+                                  replayed.File("game.gif")});
+  ASSERT_EQ(play.exit_code, 124) << play.err;
+  const std::string bytes = ReadWholeFile(recorded.File("game.gif"));
+  EXPECT_EQ(bytes.substr(0, 6), "GIF89a");
+  EXPECT_TRUE(bytes == ReadWholeFile(replayed.File("game.gif")));
+}
+
 TEST(HeadlessRunner, AGifOfAReplayLongerThanAGifHoldsIsRefusedBeforeTheRun) {
   TempDir dir;
   const std::string replay = dir.File("long.rpl");
