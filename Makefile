@@ -38,6 +38,7 @@ test:
 	scripts/install-deps.sh test
 	$(call build_web,build-test/web)
 	CC=clang CXX=clang++ cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \
 	  -DQM_SANITIZE=ON -DQM_TESTS=ON -DQM_FUZZ=ON -DQM_WITH_SDL=ON -DQM_WEB_TESTS=ON
 	cmake --build build-test -j $(JOBS)
 	cd build-test && ctest --output-on-failure -j $(JOBS)

@@ -4,14 +4,18 @@
 // only draws a 320x200 canvas at the game's 36.4 frames a second; the first frame from a
 // cold start; the frame starts of a minute's play; the size of the .wasm.
 //
-//   node bench/web/page_bench.mjs --web BUILD-WEB [--rounds N] [--seconds S] [--minute S]
+//   node bench/web/page_bench.mjs --web BUILD-WEB [--rounds N] [--seconds S] [--idle S]
+//                                 [--minute S]
+// The kernel counts CPU in ticks of 10 ms, and a page at rest costs a few of them in ten
+// seconds: the two resting pages are measured for longer (--idle), or the ratio is the
+// noise of one tick.
 import fs from 'node:fs';
 import path from 'node:path';
 import process from 'node:process';
 import zlib from 'node:zlib';
 import { launch, serve } from '../../tests/web/support.mjs';
 
-const options = { rounds: 3, seconds: 10, minute: 60 };
+const options = { rounds: 3, seconds: 10, idle: 40, minute: 60 };
 let web = null;
 for (let i = 2; i < process.argv.length; i += 2) {
   const name = process.argv[i].replace(/^--/, '');
@@ -170,12 +174,12 @@ async function main() {
       // Every page settles for the same 3 s, in which the browser also compiles the .wasm
       // a second time, optimised.
       await sleep(3000);
-      const idle = await cpuShare(browser, options.seconds);
+      const idle = await cpuShare(browser, options.idle);
       await context.close();
 
       ({ context, tab } = await openPage(browser, server.url + 'floor/static.html'));
       await sleep(3000);
-      const statik = await cpuShare(browser, options.seconds);
+      const statik = await cpuShare(browser, options.idle);
       await context.close();
 
       ({ context, tab } = await openPage(browser, server.url, gameReady));
@@ -199,7 +203,7 @@ async function main() {
       rows.ratioPlay.push(play / floor);
       rows.frames.push(frames);
       console.log(`round ${round}: first frame ${rows.first.at(-1).toFixed(0)} ms; ` +
-                  `title ${(idle * 100).toFixed(1)} % vs static ${(statik * 100).toFixed(1)} %; ` +
+                  `title ${(idle * 100).toFixed(2)} % vs static ${(statik * 100).toFixed(2)} %; ` +
                   `playing ${(play * 100).toFixed(1)} % vs floor ${(floor * 100).toFixed(1)} %; ` +
                   `${frames.frames} frames, mean ${frames.meanInterval.toFixed(3)} ms, ` +
                   `p50 ${frames.p50.toFixed(2)} p99 ${frames.p99.toFixed(2)} ms, ` +
@@ -215,7 +219,7 @@ async function main() {
 The browser game (${options.rounds} rounds, CPU summed over Chromium's processes, % of one core)
   .wasm                         ${(wasm.length / 1024).toFixed(0)} KB, ${(gzip / 1024).toFixed(0)} KB gzip (goals 500 KB, 130 KB)
   first frame, cold             ${range(rows.first, 0)} ms (goal under 400 ms)
-  waiting at the title          ${range(rows.idle)} %, static page ${range(rows.statik)} %: ${range(rows.ratioIdle, 2)}x (goal at most 1.5x)
+  waiting at the title          ${range(rows.idle, 2)} %, static page ${range(rows.statik, 2)} %: ${range(rows.ratioIdle, 2)}x (goal at most 1.5x)
   playing                       ${range(rows.play)} %, floor page ${range(rows.floor)} %: ${range(rows.ratioPlay, 2)}x (goal at most 1.5x)
   frame starts over ${options.minute} s        mean ${range(f.map((x) => x.meanInterval), 3)} ms (schedule ${(kFramePeriod * 1000).toFixed(3)}), p99 ${range(f.map((x) => x.p99), 2)} ms
   drift, second half vs first   ${range(f.map((x) => x.drift), 2)} ms; latest start ${range(f.map((x) => x.maxLate), 2)} ms behind the schedule
