@@ -6,8 +6,9 @@
 # window to its recorded end with the same record.
 #
 # Usage: tests/window/replay_window_test.sh GAME RUNNER
-# (e.g. build-test/quillenmarsh build-test/quillenmarsh-headless). Its keys come at real
-# times, so it is run by hand on a quiet machine, not among the tests of make test.
+# (e.g. build-test/quillenmarsh build-test/quillenmarsh-headless). The player's keys come
+# at real times, but each waits for the screen it is meant for where a busy machine could
+# make it early: the menu after the calibration, the level question, the end of the game.
 # Exits 77 (skipped) when Xvfb or xdotool is missing.
 set -euo pipefail
 
@@ -40,6 +41,42 @@ press() {
   fail "no window to press $* in"
 }
 
+# What the window shows now, as F12 saves it (the game never sees F12): $shot.
+shots_made() { { compgen -G "$work/window/quillenmarsh-*-320x200.png" || true; } | wc -l; }
+take_shot() {
+  local before
+  before=$(shots_made)
+  press F12
+  more_shots() { [ "$(shots_made)" -gt "$before" ]; }
+  wait_for more_shots || fail "no screenshot"
+  shot=$(ls -t "$work/window"/quillenmarsh-*-320x200.png | sed -n 1p)
+}
+# Until the window shows the runner's picture of the same screen.
+wait_for_screen() {
+  local tries
+  for tries in $(seq 200); do
+    take_shot
+    cmp -s "$shot" "$1" && return 0
+    sleep 0.3
+  done
+  fail "the window never showed $(basename "$1")"
+}
+# Until two looks half a second apart see the same picture: the game has stopped to wait.
+wait_for_stillness() {
+  local tries last
+  take_shot
+  for tries in $(seq 200); do
+    last=$shot
+    sleep 0.5
+    take_shot
+    cmp -s "$shot" "$last" && return 0
+  done
+  fail "the window never stood still"
+}
+# The screens the player's keys wait for, as the runner shows them.
+"$runner" --dir "$work" --keys "0.1:x" --until 30 --shot "29:$work/menu.png" >/dev/null
+"$runner" --dir "$work" --keys "0.1:x 3:1" --until 30 --shot "29:$work/level.png" >/dev/null
+
 # A game in the window: the title, the fastest level lost with no key, a name for the
 # new best score, a screenshot of the play-again question, and "n".
 mkdir -p "$work/window"
@@ -50,20 +87,24 @@ wait_for window_or_end || fail "no window"
 [ -n "$window" ] || fail "the game ended before its window opened"
 sleep 1
 press x
-sleep 4
+wait_for_screen "$work/menu.png"
 press 1
-sleep 0.5
+wait_for_screen "$work/level.png"
 press 5
-sleep 14
+sleep 3
+# Still at the game's end, while its tune plays, and after it, when "OH NO!" waits.
+wait_for_stillness
+sleep 3
 press x
 sleep 2
 press A l Return
-sleep 2
+record_made() { [ -s "$work/window/BrickDat.brk" ]; }
+wait_for record_made || fail "no record written"
+sleep 1
 press x
 sleep 2
-press F12
-shot_made() { compgen -G "$work/window/quillenmarsh-*-320x200.png" >/dev/null; }
-wait_for shot_made || fail "no screenshot"
+wait_for_stillness
+final_shot=$shot
 sleep 1
 press n
 finish window
@@ -82,7 +123,7 @@ end=$(sed -n 's/^ended at \([0-9.]*\) status 0$/\1/p' "$work/timed.out")
   >"$work/played.out" 2>"$work/played.err" || fail "the runner's playback: status $?"
 grep -q "^replay: reached the recorded end, final score" "$work/played.out" ||
   fail "the runner's playback did not reach the recorded end"
-cmp -s "$work/played.png" "$work/window"/quillenmarsh-*-320x200.png ||
+cmp -s "$work/played.png" "$final_shot" ||
   fail "the last screens differ"
 cmp -s "$work/played/BrickDat.brk" "$work/window/BrickDat.brk" || fail "the records differ"
 
