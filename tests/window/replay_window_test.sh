@@ -8,7 +8,9 @@
 # Usage: tests/window/replay_window_test.sh GAME RUNNER
 # (e.g. build-test/quillenmarsh build-test/quillenmarsh-headless). The player's keys come
 # at real times, but each waits for the screen it is meant for where a busy machine could
-# make it early: the menu after the calibration, the level question, the end of the game.
+# make it early: the menu after the calibration, the level question, the end of the game
+# (the menu's colours come from the seed of the moment, so a screen is known by standing
+# still, not by its picture).
 # Exits 77 (skipped) when Xvfb or xdotool is missing.
 set -euo pipefail
 
@@ -51,31 +53,20 @@ take_shot() {
   wait_for more_shots || fail "no screenshot"
   shot=$(ls -t "$work/window"/quillenmarsh-*-320x200.png | sed -n 1p)
 }
-# Until the window shows the runner's picture of the same screen.
-wait_for_screen() {
-  local tries
-  for tries in $(seq 200); do
-    take_shot
-    cmp -s "$shot" "$1" && return 0
-    sleep 0.3
-  done
-  fail "the window never showed $(basename "$1")"
-}
-# Until two looks half a second apart see the same picture: the game has stopped to wait.
-wait_for_stillness() {
+# Until the window stands still on a picture other than $2: $1, the next screen that waits.
+# Two looks 0.4 s apart are the same only when nothing moves: the calibration's band
+# grows and the game's bricks rise.
+wait_for_next_screen() {
   local tries last
   take_shot
-  for tries in $(seq 200); do
+  for tries in $(seq 300); do
     last=$shot
-    sleep 0.5
+    sleep 0.4
     take_shot
-    cmp -s "$shot" "$last" && return 0
+    ! cmp -s "$shot" "$2" && cmp -s "$shot" "$last" && return 0
   done
-  fail "the window never stood still"
+  fail "the window never stood still on $1"
 }
-# The screens the player's keys wait for, as the runner shows them.
-"$runner" --dir "$work" --keys "0.1:x" --until 30 --shot "29:$work/menu.png" >/dev/null
-"$runner" --dir "$work" --keys "0.1:x 3:1" --until 30 --shot "29:$work/level.png" >/dev/null
 
 # A game in the window: the title, the fastest level lost with no key, a name for the
 # new best score, a screenshot of the play-again question, and "n".
@@ -85,15 +76,17 @@ mkdir -p "$work/window"
 pid=$!
 wait_for window_or_end || fail "no window"
 [ -n "$window" ] || fail "the game ended before its window opened"
-sleep 1
+take_shot
+title=$shot
 press x
-wait_for_screen "$work/menu.png"
+wait_for_next_screen "the menu" "$title"
+menu=$shot
 press 1
-wait_for_screen "$work/level.png"
+wait_for_next_screen "the level question" "$menu"
+level=$shot
 press 5
-sleep 3
 # Still at the game's end, while its tune plays, and after it, when "OH NO!" waits.
-wait_for_stillness
+wait_for_next_screen "the end of the game" "$level"
 sleep 3
 press x
 sleep 2
@@ -103,7 +96,7 @@ wait_for record_made || fail "no record written"
 sleep 1
 press x
 sleep 2
-wait_for_stillness
+wait_for_next_screen "the play-again question" "$title"
 final_shot=$shot
 sleep 1
 press n
@@ -119,7 +112,10 @@ mkdir -p "$work/played" "$work/timed"
   fail "the runner's playback: status $?"
 end=$(sed -n 's/^ended at \([0-9.]*\) status 0$/\1/p' "$work/timed.out")
 [ -n "$end" ] || fail "the runner's playback did not end by itself"
-"$runner" --dir "$work/played" --replay "$work/window.rpl" --shot "$end:$work/played.png" \
+# The end as printed may round past the end itself, after which no shot is taken; the
+# last key ends the program without drawing, so a millisecond before it shows the same.
+last_look=$(awk -v t="$end" 'BEGIN { printf "%.6f", t - 0.001 }')
+"$runner" --dir "$work/played" --replay "$work/window.rpl" --shot "$last_look:$work/played.png" \
   >"$work/played.out" 2>"$work/played.err" || fail "the runner's playback: status $?"
 grep -q "^replay: reached the recorded end, final score" "$work/played.out" ||
   fail "the runner's playback did not reach the recorded end"
