@@ -135,12 +135,17 @@ void HeadlessHost::ShotAt(double time, std::function<void(const FrameImage&)> ta
 
 void HeadlessHost::OnHundredths(HundredthSink take) { hundredths_ = std::move(take); }
 
+void HeadlessHost::ShotAtEnd(std::function<void(const FrameImage&)> take) {
+  end_shots_.push_back(std::move(take));
+}
+
 void HeadlessHost::RunOver() {
-  if (!hundredths_ || screen_ == nullptr) return;
-  const double end = now_ + held_;
+  if ((!hundredths_ && end_shots_.empty()) || screen_ == nullptr) return;
   FrameImage image;
   RenderFrameAt(*screen_, now_, image);
-  hundredths_(FirstHundredthFrom(end), image, true);
+  for (auto& take : end_shots_) take(image);
+  end_shots_.clear();
+  if (hundredths_) hundredths_(FirstHundredthFrom(now_ + held_), image, true);
   hundredths_ = nullptr;
 }
 

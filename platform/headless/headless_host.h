@@ -52,14 +52,16 @@ class HeadlessHost : public Host {
 
   // Calls `take` with the screen as it stands when virtual time reaches `time`.
   void ShotAt(double time, std::function<void(const FrameImage&)> take);
+  // Calls `take` with the screen the run ends on, when RunOver says it is over.
+  void ShotAtEnd(std::function<void(const FrameImage&)> take);
   // Calls `take` with the picture as a shot at each hundredth of a second k/100 of the
   // script's time would show it, from k = 0 on, leaving out hundredths that cannot differ
   // from the one before; and, when the run ends, with the picture it ends with and the
   // first hundredth at or after the end, `last` true.
   using HundredthSink = std::function<void(int64_t k, const FrameImage& image, bool last)>;
   void OnHundredths(HundredthSink take);
-  // The run is over: gives OnHundredths' `take` the picture the run ends with. Called
-  // while the screen still stands.
+  // The run is over: gives OnHundredths' and ShotAtEnd's `take` the picture the run ends
+  // with. Called while the screen still stands.
   void RunOver();
   // Sees every trace line as it is made ("0.000000 seed 43199.96", ...).
   void OnTrace(std::function<void(const std::string&)> sink);
@@ -109,6 +111,7 @@ class HeadlessHost : public Host {
     std::function<void(const FrameImage&)> take;
   };
   std::vector<PendingShot> shots_;  // sorted by time
+  std::vector<std::function<void(const FrameImage&)>> end_shots_;
   std::vector<std::function<void(const std::string&)>> trace_sinks_;
   HundredthSink hundredths_;
   int64_t next_hundredth_ = 0;

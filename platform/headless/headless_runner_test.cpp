@@ -65,6 +65,8 @@ TEST(HeadlessRunner, BadArgumentsGiveTheUsageAndExitTwo) {
       {"--shot", "file.png"},
       {"--shot", "2:"},
       {"--shot", "x:file.png"},
+      {"--shot", "end:"},
+      {"--shot", "ends:file.png"},
       {"--dir", dir.File("missing")},
       // Outputs and inputs that would silently give nothing, or never end.
       {"--wav", ""},
@@ -263,6 +265,42 @@ TEST(HeadlessRunner, TheShotIsTheScreenTheProgramShowed) {
   ASSERT_EQ(same.shots.size(), 1u);
   EXPECT_TRUE(shot->pixels == same.shots[0].pixels);
   EXPECT_TRUE(shot->palette == same.shots[0].palette);
+}
+
+// The end as "ended at" prints it may be a little after the end itself, or before the
+// last change: a replay's playback draws its last screens in the last microseconds.
+TEST(HeadlessRunner, TheEndShotIsTheScreenTheRunEndsOn) {
+  TempDir dir;
+  auto read = [](const std::string& path) {
+    std::string error;
+    std::optional<FrameImage> image = ReadIndexedPng(path, &error);
+    EXPECT_TRUE(image) << path << ": " << error;
+    return image.value_or(FrameImage{});
+  };
+  auto same = [](const FrameImage& a, const FrameImage& b) {
+    return a.pixels == b.pixels && a.palette == b.palette;
+  };
+  // Stopped from outside: the screen at the stop.
+  CommandResult stopped = RunRunner({"--dir", dir.Path(), "--keys", "0.1:Space", "--until", "5",
+                                     "--shot", "end:" + dir.File("stop.png"), "--shot",
+                                     "5:" + dir.File("at5.png")});
+  ASSERT_EQ(stopped.exit_code, 124) << stopped.err;
+  EXPECT_TRUE(same(read(dir.File("stop.png")), read(dir.File("at5.png"))));
+
+  // Ended by the program, and played back from its replay: the same last screen, the
+  // play-again question the "n" was typed into.
+  TempDir played;
+  CommandResult recorded = RunRunner({"--dir", dir.Path(), "--keys", kBestScore, "--record",
+                                      dir.File("game.rpl"), "--shot",
+                                      "end:" + dir.File("end.png"), "--shot",
+                                      "14.9:" + dir.File("question.png")});
+  ASSERT_EQ(recorded.exit_code, 0) << recorded.err;
+  CommandResult replayed = RunRunner({"--dir", played.Path(), "--replay", dir.File("game.rpl"),
+                                      "--shot", "end:" + played.File("end.png")});
+  ASSERT_EQ(replayed.exit_code, 0) << replayed.err;
+  const FrameImage end = read(dir.File("end.png"));
+  EXPECT_TRUE(same(end, read(dir.File("question.png"))));
+  EXPECT_TRUE(same(end, read(played.File("end.png"))));
 }
 
 TEST(HeadlessRunner, TheWavHoldsTheWholeRunAsMonoPcm) {

@@ -58,7 +58,8 @@ Plays Quillenmarsh with no window and no sound device, in virtual time.
                       --keys @FILE reads the same entries from FILE, a regular
                       file or a pipe of at most 16 MiB.
   --shot T:FILE.png   the screen as it stands at T seconds, as a 320x200 8-bit indexed
-                      PNG (may be given many times)
+                      PNG (may be given many times); T "end" is the screen the run
+                      ends on, whenever that is
   --wav FILE          the speaker as 16-bit mono PCM at 48000 Hz, from 0 to the end of
                       the run or of the last tone, whichever is later; with --wav,
                       --until is at most 44600
@@ -103,7 +104,7 @@ written: 3; a replay that did not reach its recorded end: 4.
 struct Arguments {
   HeadlessOptions options;
   struct Shot {
-    double time;
+    std::optional<double> time;  // none: at the end of the run
     std::string path;
   };
   std::vector<Shot> shots;
@@ -190,12 +191,13 @@ std::optional<Arguments> ParseArguments(int argc, char** argv, bool* help) {
       args.keys_given = true;
     } else if (option == "--shot") {
       const size_t colon = value.find(':');
+      const std::string_view when = std::string_view(value).substr(0, colon);
       std::optional<double> t;
-      if (colon != std::string::npos) t = ParseSeconds(std::string_view(value).substr(0, colon));
-      if (!t || colon + 1 == value.size()) {
-        return bad("--shot wants T:FILE.png, not " + Quoted(value));
+      if (colon != std::string::npos && when != "end") t = ParseSeconds(when);
+      if ((!t && when != "end") || colon == std::string::npos || colon + 1 == value.size()) {
+        return bad("--shot wants T:FILE.png or end:FILE.png, not " + Quoted(value));
       }
-      args.shots.push_back({*t, value.substr(colon + 1)});
+      args.shots.push_back({t, value.substr(colon + 1)});
     } else if (option == "--wav" || option == "--trace" || option == "--gif") {
       // An empty name would silently write nothing.
       if (value.empty()) return bad(option + " wants a file name");
@@ -396,14 +398,19 @@ int Main(int argc, char** argv) {
   }
   std::vector<bool> shot_taken(args->shots.size(), false);
   for (size_t i = 0; i < args->shots.size(); ++i) {
-    host.ShotAt(args->shots[i].time, [&, i](const FrameImage& image) {
+    auto take = [&, i](const FrameImage& image) {
       shot_taken[i] = true;
       std::string error;
       if (!WriteIndexedPng(args->shots[i].path, image, &error)) {
         std::cerr << "quillenmarsh-headless: " << error << "\n";
         output_failed = true;
       }
-    });
+    };
+    if (args->shots[i].time) {
+      host.ShotAt(*args->shots[i].time, std::move(take));
+    } else {
+      host.ShotAtEnd(std::move(take));
+    }
   }
 
   std::optional<ReplayPlayer> player;

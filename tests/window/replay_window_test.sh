@@ -105,17 +105,9 @@ finish window
 [ -s "$work/window/BrickDat.rpl" ] || fail "no replay of the best game beside the record"
 grep -q "ended 0 score" "$work/window.rpl" || fail "the recording did not end by itself"
 
-# The runner plays it back: the same last screen, the same record. The last screen is
-# the one at the runner's end, which the first playback tells.
-mkdir -p "$work/played" "$work/timed"
-"$runner" --dir "$work/timed" --replay "$work/window.rpl" >"$work/timed.out" 2>&1 ||
-  fail "the runner's playback: status $?"
-end=$(sed -n 's/^ended at \([0-9.]*\) status 0$/\1/p' "$work/timed.out")
-[ -n "$end" ] || fail "the runner's playback did not end by itself"
-# The end as printed may round past the end itself, after which no shot is taken; the
-# last key ends the program without drawing, so a millisecond before it shows the same.
-last_look=$(awk -v t="$end" 'BEGIN { printf "%.6f", t - 0.001 }')
-"$runner" --dir "$work/played" --replay "$work/window.rpl" --shot "$last_look:$work/played.png" \
+# The runner plays it back: the same last screen, the same record.
+mkdir -p "$work/played"
+"$runner" --dir "$work/played" --replay "$work/window.rpl" --shot "end:$work/played.png" \
   >"$work/played.out" 2>"$work/played.err" || fail "the runner's playback: status $?"
 grep -q "^replay: reached the recorded end, final score" "$work/played.out" ||
   fail "the runner's playback did not reach the recorded end"
