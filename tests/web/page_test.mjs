@@ -276,10 +276,13 @@ async function main() {
       if (await showsOhNo(page)) await page.keyboard.press(' ');
       await waitFor(page, (n) => seen.shows >= n, 'the slides of the final score', 120000,
                     beforeSlides + 25);
-      await sleep(1500);
-      assert.equal(await page.evaluate(() => Module.qm.audioState()), 'suspended',
-                   'the sound rests once the game is quiet');
-      for (const key of ['W', 'e', 'b']) await page.keyboard.press(key);
+      // The page rests its sound 2 s after the last tone; a busy machine may take a while
+      // to get there, but it must.
+      await waitFor(page, () => Module.qm.audioState() === 'suspended',
+                    'the sound resting once the game is quiet', 15000);
+      // Should the Space have come after a steering key that ended the wait, it is the
+      // name's first letter by now: cleared, as a player would.
+      for (const key of ['Backspace', 'Backspace', 'W', 'e', 'b']) await page.keyboard.press(key);
       await press(page, 'Enter', '"Congratulations!"');
       const record = await storedRecord(page);
       assert.ok(record !== null && record.length === 50,
