@@ -1,8 +1,9 @@
 // What the browser game costs, measured in one run of Debian's Chromium beside floor
 // pages, interleaved, three rounds: the CPU of all Chromium's processes while the game
 // waits at its title against a static page, and while a game runs against a page that
-// only draws a 320x200 canvas at the game's 36.4 frames a second; the first frame from a
-// cold start; the frame starts of a minute's play; the size of the .wasm.
+// only draws a 320x200 canvas at the game's 36.4 frames a second; the first frame of a
+// cold load (a fresh profile with nothing cached, in a browser already running); the
+// frame starts of a minute's play; the size of the .wasm.
 //
 //   node bench/web/page_bench.mjs --web BUILD-WEB [--rounds N] [--seconds S] [--idle S]
 //                                 [--minute S]
@@ -167,6 +168,14 @@ async function main() {
   const rows = { first: [], idle: [], statik: [], play: [], floor: [], ratioIdle: [],
                  ratioPlay: [], frames: [] };
   try {
+    // A browser just started spends its first seconds on itself (its GPU process, its
+    // caches), which would fall on the first round's game page: a page a player opens
+    // finds the browser running. Each round's pages still start in a fresh profile.
+    {
+      const { context } = await openPage(browser, server.url + 'floor/static.html');
+      await sleep(5000);
+      await context.close();
+    }
     for (let round = 1; round <= options.rounds; round += 1) {
       // Cold: a new profile with nothing cached.
       let { context, tab } = await openPage(browser, server.url, gameReady);
