@@ -168,12 +168,13 @@ async function main() {
   const rows = { first: [], idle: [], statik: [], play: [], floor: [], ratioIdle: [],
                  ratioPlay: [], frames: [] };
   try {
-    // A browser just started spends its first seconds on itself (its GPU process, its
-    // caches), which would fall on the first round's game page: a page a player opens
-    // finds the browser running. Each round's pages still start in a fresh profile.
+    // A browser just started spends its first minute partly on itself (a burst of about
+    // 3 % of a core some 20-40 s in, on any page), which would fall on the first round's
+    // game page only: a page a player opens finds the browser running. Each round's pages
+    // still start in a fresh profile, with nothing cached.
     {
       const { context } = await openPage(browser, server.url + 'floor/static.html');
-      await sleep(5000);
+      await sleep(45000);
       await context.close();
     }
     for (let round = 1; round <= options.rounds; round += 1) {
