@@ -79,8 +79,8 @@ TEST(GameOverTest, SequenceFromOhNoToTheClearedScreen) {
       EXPECT_EQ(PixelAt(*oh_no, 10, 132), kWhite) << "over the playfield as the game left it";
     }
     ASSERT_TRUE(slid);
-    EXPECT_EQ(ScreenText(*slid, 5, 1, 20), Marks(9) + "Game Over!" + " ");
-    EXPECT_EQ(ScreenText(*slid, 6, 1, 23), Marks(11) + "Final Score" + " ");
+    EXPECT_EQ(ScreenText(*slid, 5, 1, 20), Marks(9).append("Game Over! "));
+    EXPECT_EQ(ScreenText(*slid, 6, 1, 23), Marks(11).append("Final Score "));
     EXPECT_EQ(ScreenText(*slid, 7, 1, static_cast<int>(c.final_line.size()) + 1),
               c.final_line + " ");
     EXPECT_EQ(CellColour(*slid, 5, 1), c.colour);

@@ -70,21 +70,21 @@ inline void DrawBox(Pixels& model) {
 inline ::testing::AssertionResult SameOutsideLabels(const Pixels& actual,
                                                     const Pixels& model) {
   int differ = 0;
-  std::string first;
+  int first_x = 0, first_y = 0;
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
       if (x >= 272 && y >= 16 && y < 48) continue;
-      if (PixelAt(actual, x, y) != PixelAt(model, x, y)) {
-        if (differ++ == 0) {
-          first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
-                  std::to_string(PixelAt(actual, x, y)) + ", expected " +
-                  std::to_string(PixelAt(model, x, y));
-        }
+      if (PixelAt(actual, x, y) != PixelAt(model, x, y) && differ++ == 0) {
+        first_x = x;
+        first_y = y;
       }
     }
   }
   if (differ == 0) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << differ << " pixels differ, first " << first;
+  return ::testing::AssertionFailure()
+         << differ << " pixels differ, first (" << first_x << ", " << first_y << ") is "
+         << int{PixelAt(actual, first_x, first_y)} << ", expected "
+         << int{PixelAt(model, first_x, first_y)};
 }
 
 // The character in a text cell of the graphics screen (row and column from 1), found by
