@@ -76,7 +76,9 @@ mkdir -p "$work/window"
 pid=$!
 wait_for window_or_end || fail "no window"
 [ -n "$window" ] || fail "the game ended before its window opened"
-take_shot
+# The window may open black a moment before the title is drawn on it: the title is the
+# first screen that stands still.
+wait_for_next_screen "the title" /dev/null
 title=$shot
 press x
 wait_for_next_screen "the menu" "$title"
