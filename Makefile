@@ -12,7 +12,7 @@ EMSCRIPTEN_ENV = EMSDK_PYTHON=/usr/bin/python3 NODE_PATH=/usr/share/nodejs
 WEB_PORT ?= 8000
 # The browser build into DIR: index.html, quillenmarsh.js, .wasm and .data.
 define build_web
-	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
+	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	$(EMSCRIPTEN_ENV) cmake --build $(1) -j $(JOBS)
 endef
 

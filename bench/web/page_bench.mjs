@@ -2,11 +2,12 @@
 // pages, interleaved, three rounds: the CPU of all Chromium's processes while the game
 // waits at its title against a static page, and while a game runs against a page that
 // only draws a 320x200 canvas at the game's 36.4 frames a second; the first frame of a
-// cold load (a fresh profile with nothing cached, in a browser already running); the
-// frame starts of a minute's play; the size of the .wasm.
+// cold load (a fresh profile with nothing cached, in a browser already running), each
+// beside a page that draws one canvas and nothing else; the frame starts of a minute's
+// play; the size of the .wasm.
 //
 //   node bench/web/page_bench.mjs --web BUILD-WEB [--rounds N] [--seconds S] [--idle S]
-//                                 [--minute S]
+//                                 [--minute S] [--loads N]
 // The kernel counts CPU in ticks of 10 ms, and a page at rest costs a few of them in ten
 // seconds: the two resting pages are measured for longer (--idle), or the ratio is the
 // noise of one tick.
@@ -16,7 +17,7 @@ import process from 'node:process';
 import zlib from 'node:zlib';
 import { launch, serve } from '../../tests/web/support.mjs';
 
-const options = { rounds: 3, seconds: 10, idle: 40, minute: 60 };
+const options = { rounds: 3, seconds: 10, idle: 40, minute: 60, loads: 10 };
 let web = null;
 for (let i = 2; i < process.argv.length; i += 2) {
   const name = process.argv[i].replace(/^--/, '');
@@ -46,6 +47,7 @@ for (let i = 0; i < image.data.length; i += 4) {
   image.data[i + 3] = 255;
 }
 c.putImageData(image, 0, 0);
+window.drawn = performance.now();
 ${body}
 </script></body></html>`;
 const staticPage = page('');
@@ -153,6 +155,7 @@ function frameFigures(times) {
   };
 }
 
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const range = (xs, digits = 1) => {
   const lo = Math.min(...xs).toFixed(digits);
   const hi = Math.max(...xs).toFixed(digits);
@@ -165,7 +168,7 @@ async function main() {
   const server = await serve(web, { '/floor/static.html': staticPage,
                                     '/floor/drawing.html': drawingPage });
   const browser = await launch();
-  const rows = { first: [], idle: [], statik: [], play: [], floor: [], ratioIdle: [],
+  const rows = { first: [], started: [], floorFirst: [], idle: [], statik: [], play: [], floor: [], ratioIdle: [],
                  ratioPlay: [], frames: [] };
   try {
     // A browser just started spends its first minute partly on itself (a burst of about
@@ -177,10 +180,24 @@ async function main() {
       await sleep(45000);
       await context.close();
     }
-    for (let round = 1; round <= options.rounds; round += 1) {
-      // Cold: a new profile with nothing cached.
+    // Cold loads, each game page beside the floor's: what a new page costs the browser
+    // before any script of ours runs is in both.
+    for (let load = 0; load < options.loads; load += 1) {
       let { context, tab } = await openPage(browser, server.url, gameReady);
       rows.first.push(await tab.evaluate(() => Module.qm.firstShow()));
+      rows.started.push(await tab.evaluate(() => Module.qm.started()));
+      await context.close();
+      ({ context, tab } = await openPage(browser, server.url + 'floor/static.html',
+                                         () => window.drawn !== undefined));
+      rows.floorFirst.push(await tab.evaluate(() => window.drawn));
+      await context.close();
+      await sleep(1000);
+    }
+    console.log(`first frames, cold: ${rows.first.map((x) => x.toFixed(0)).join(' ')} ms; ` +
+                `the program started at ${rows.started.map((x) => x.toFixed(0)).join(' ')} ms; ` +
+                `the floor page drew at ${rows.floorFirst.map((x) => x.toFixed(0)).join(' ')} ms`);
+    for (let round = 1; round <= options.rounds; round += 1) {
+      let { context, tab } = await openPage(browser, server.url, gameReady);
       // Every page settles for the same 3 s, in which the browser also compiles the .wasm
       // a second time, optimised.
       await sleep(3000);
@@ -212,8 +229,7 @@ async function main() {
       rows.ratioIdle.push(idle / statik);
       rows.ratioPlay.push(play / floor);
       rows.frames.push(frames);
-      console.log(`round ${round}: first frame ${rows.first.at(-1).toFixed(0)} ms; ` +
-                  `title ${(idle * 100).toFixed(2)} % vs static ${(statik * 100).toFixed(2)} %; ` +
+      console.log(`round ${round}: title ${(idle * 100).toFixed(2)} % vs static ${(statik * 100).toFixed(2)} %; ` +
                   `playing ${(play * 100).toFixed(1)} % vs floor ${(floor * 100).toFixed(1)} %; ` +
                   `${frames.frames} frames, mean ${frames.meanInterval.toFixed(3)} ms, ` +
                   `p50 ${frames.p50.toFixed(2)} p99 ${frames.p99.toFixed(2)} ms, ` +
@@ -228,7 +244,9 @@ async function main() {
   console.log(`
 The browser game (${options.rounds} rounds, CPU summed over Chromium's processes, % of one core)
   .wasm                         ${(wasm.length / 1024).toFixed(0)} KB, ${(gzip / 1024).toFixed(0)} KB gzip (goals 500 KB, 130 KB)
-  first frame, cold             ${range(rows.first, 0)} ms (goal under 400 ms)
+  first frame, cold (${options.loads} loads)   median ${median(rows.first).toFixed(0)} ms, ${range(rows.first, 0)} (goal under 400 ms)
+    the program started at      median ${median(rows.started).toFixed(0)} ms, ${range(rows.started, 0)}
+    a page drawing one canvas   median ${median(rows.floorFirst).toFixed(0)} ms, ${range(rows.floorFirst, 0)}
   waiting at the title          ${range(rows.idle, 2)} %, static page ${range(rows.statik, 2)} %: ${range(rows.ratioIdle, 2)}x (goal at most 1.5x)
   playing                       ${range(rows.play)} %, floor page ${range(rows.floor)} %: ${range(rows.ratioPlay, 2)}x (goal at most 1.5x)
   frame starts over ${options.minute} s        mean ${range(f.map((x) => x.meanInterval), 3)} ms (schedule ${(kFramePeriod * 1000).toFixed(3)}), p99 ${range(f.map((x) => x.p99), 2)} ms

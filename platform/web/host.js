@@ -129,9 +129,10 @@ Module.qm = (function () {
   let image = null;
   let context = null;
   let firstShow = null;
+  let started = null;      // when the program began, for the page benchmark's account
   function show(rgba, width, height) {
     if (!context) {
-      context = Module.canvas.getContext('2d', { alpha: false });
+      context = document.getElementById('screen').getContext('2d', { alpha: false });
       image = context.createImageData(width, height);
     }
     image.data.set(HEAPU8.subarray(rgba, rgba + width * height * 4));
@@ -350,6 +351,7 @@ Module.qm = (function () {
     start() {
       running = true;
       origin = performance.now();
+      if (started === null) started = origin;
       // A page opened behind another tab waits for its player like one hidden later.
       if (document.hidden) pause();
       const d = new Date();
@@ -376,12 +378,18 @@ Module.qm = (function () {
       tell('end', status);
     },
     replayEnded,
+    // The page's code could not be fetched or compiled: the page says why.
+    cannotStart(error) {
+      console.error('Quillenmarsh: the program cannot start', error);
+      replayEnded(1, `quillenmarsh: the program cannot start: ${error && error.message || error}`);
+    },
     // The page's.
     on(what, f) { listeners[what].push(f); },
     type,
     pause,
     setMuted,
     firstShow: () => firstShow,
+    started: () => started,
     audioState: () => (audio ? audio.state : 'none'),
     replay: () => replay,
     endLine: () => endLine,

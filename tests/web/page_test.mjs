@@ -4,8 +4,8 @@
 // gives when it replays the page's own input log; the record is still there after a
 // reload; a level-5 game the runner recorded, picked on the page, plays to the runner's
 // final screen and closing line without touching the page's record, while a damaged
-// replay or one named past the page's folder is refused with its reason; and no error
-// reaches the console.
+// replay or one named past the page's folder is refused with its reason; a program the
+// browser cannot compile is told on the page; and no other error reaches the console.
 //
 //   node page_test.mjs --web BUILD-WEB --runner QUILLENMARSH-HEADLESS
 import assert from 'node:assert/strict';
@@ -356,6 +356,24 @@ async function main() {
       assert.equal(await storedRecord(page), record, 'a refused replay leaves the record alone');
       allErrors.push(...errors);
       await context.close();
+    }
+
+    // A program the browser cannot compile (a damaged download) is told on the page, not
+    // left as a black canvas.
+    {
+      const broken = await serve(args.web, { '/quillenmarsh.wasm': Buffer.from('not a program') });
+      const context = await browser.createBrowserContext();
+      const page = await context.newPage();
+      const errors = watchErrors(page);
+      await page.goto(broken.url);
+      const [line, shown, said] = await endLineOf(page, 'the page\'s word on a broken program',
+                                                  20000);
+      assert.match(line, /^quillenmarsh: the program cannot start: \S/);
+      assert.deepEqual([shown, said], ['flex', line], 'the page shows why');
+      assert.equal(errors.length, 1, errors.join('\n'));
+      assert.match(errors[0], /the program cannot start/);
+      await context.close();
+      await broken.close();
     }
   } finally {
     await browser.close();
