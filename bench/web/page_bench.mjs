@@ -112,7 +112,7 @@ async function settle(tab, ms = 500) {
                             { timeout: 60000, polling: 50 }, ms);
 }
 
-// A game held alive for as long as it is measured: the cheat key during the calibration,
+// A game held alive for as long as it is measured: the cheat key for the calibration,
 // then the ball pushed down to the floor, where the cheats hold it.
 async function startHeldGame(tab) {
   await tab.evaluate(() => {
@@ -120,8 +120,9 @@ async function startHeldGame(tab) {
     window.frames = [];
     Module.qm.on('show', (t) => { window.lastShow = performance.now(); window.frames.push(t); });
   });
+  // The cheat key waits in the queue behind the key that ends the title, for the
+  // calibration's first look: a key pressed later may come after the calibration is over.
   await tab.keyboard.press('x');
-  await sleep(100);
   await tab.keyboard.press('z');
   await settle(tab);
   await tab.keyboard.press('1');
