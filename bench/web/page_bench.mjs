@@ -169,8 +169,8 @@ async function main() {
   const server = await serve(web, { '/floor/static.html': staticPage,
                                     '/floor/drawing.html': drawingPage });
   const browser = await launch();
-  const rows = { first: [], started: [], floorFirst: [], idle: [], statik: [], play: [], floor: [], ratioIdle: [],
-                 ratioPlay: [], frames: [] };
+  const rows = { first: [], started: [], floorFirst: [], idle: [], statik: [], play: [],
+                 floor: [], ratioIdle: [], ratioPlay: [], frames: [] };
   try {
     // A browser just started spends its first minute partly on itself (a burst of about
     // 3 % of a core some 20-40 s in, on any page), which would fall on the first round's
