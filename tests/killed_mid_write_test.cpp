@@ -140,7 +140,7 @@ TEST(KilledMidWriteTest, TheRecordIsTheOldOneOrTheNewOneWhereverTheRunIsKilled) 
   std::vector<double> write_moments;
   const std::string fresh = ReadWholeFile(probes[0].path);
   ASSERT_EQ(fresh.size(), kRecordSize);
-  ASSERT_EQ(fresh.substr(0, 15), "A" + std::string(14, ' '));
+  ASSERT_EQ(fresh.substr(0, 15), std::string(1, 'A').append(14, ' '));
   for (const Child& probe : probes) {
     ASSERT_TRUE(WIFEXITED(probe.status) && WEXITSTATUS(probe.status) == 0);
     ASSERT_TRUE(probe.written_after) << "the watch missed the write";

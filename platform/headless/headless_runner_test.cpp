@@ -153,7 +153,10 @@ TEST(HeadlessRunner, ABadValueIsQuotedByItsFirstFortyBytes) {
     CommandResult run = RunRunner(args);
     EXPECT_EQ(run.exit_code, 2) << args[0];
     const std::string first_line = run.err.substr(0, run.err.find('\n'));
-    EXPECT_THAT(first_line, HasSubstr("\"" + token.substr(0, 40) + "\"...")) << args[0];
+    // Built with append: g++ 12 at -O2 takes a sum of strings here for an overflow.
+    std::string quoted = "\"";
+    quoted.append(token, 0, 40).append("\"...");
+    EXPECT_THAT(first_line, HasSubstr(quoted)) << args[0];
     EXPECT_LT(first_line.size(), 160u) << args[0];
   }
   EXPECT_THAT(RunRunner(cases[0]).err, HasSubstr(quoted));
