@@ -6,7 +6,13 @@
 // the game.
 Module.qm = (function () {
   const listeners = { pause: [], resume: [], show: [], tone: [], end: [] };
-  function tell(what, detail) { for (const f of listeners[what]) f(detail); }
+  // The program's end is told to a listener that comes after it, too: a program that
+  // cannot start ends while the page's own script is still to run.
+  let endStatus = null;
+  function tell(what, detail) {
+    if (what === 'end') endStatus = detail;
+    for (const f of listeners[what]) f(detail);
+  }
 
   // --- the clock: seconds since the program began, less the time spent paused
   let origin = performance.now();
@@ -384,7 +390,10 @@ Module.qm = (function () {
       replayEnded(1, `quillenmarsh: the program cannot start: ${error && error.message || error}`);
     },
     // The page's.
-    on(what, f) { listeners[what].push(f); },
+    on(what, f) {
+      listeners[what].push(f);
+      if (what === 'end' && endStatus !== null) f(endStatus);
+    },
     type,
     pause,
     setMuted,

@@ -359,12 +359,18 @@ async function main() {
     }
 
     // A program the browser cannot compile (a damaged download) is told on the page, not
-    // left as a black canvas.
+    // left as a black canvas; also when the compile has failed before the page's script
+    // runs, which holding back the program's script makes sure of.
     {
       const broken = await serve(args.web, { '/quillenmarsh.wasm': Buffer.from('not a program') });
       const context = await browser.createBrowserContext();
       const page = await context.newPage();
       const errors = watchErrors(page);
+      await page.setRequestInterception(true);
+      page.on('request', (request) => {
+        if (request.url().endsWith('/quillenmarsh.js')) setTimeout(() => request.continue(), 500);
+        else request.continue();
+      });
       await page.goto(broken.url);
       const [line, shown, said] = await endLineOf(page, 'the page\'s word on a broken program',
                                                   20000);
