@@ -140,7 +140,10 @@ TEST(HeadlessRunner, ABadValueIsQuotedByItsFirstFortyBytes) {
   TempDir dir;
   const std::string token(1 << 20, 'k');
   ASSERT_TRUE(WriteWholeFile(dir.File("keys"), "0:Space " + token + "\n"));
-  const std::string quoted = "\"" + token.substr(0, 40) + "\"... (1048576 bytes)";
+  // Built with append: g++ 12 at -O2 takes a sum of strings here for an overflow.
+  std::string opening = "\"";
+  opening.append(token, 0, 40).append("\"...");
+  const std::string quoted = opening + " (1048576 bytes)";
   const std::vector<std::vector<std::string>> cases = {
       {"--keys", "@" + dir.File("keys")},
       {"--keys", "0:Space " + token.substr(0, 100000)},
@@ -153,10 +156,7 @@ TEST(HeadlessRunner, ABadValueIsQuotedByItsFirstFortyBytes) {
     CommandResult run = RunRunner(args);
     EXPECT_EQ(run.exit_code, 2) << args[0];
     const std::string first_line = run.err.substr(0, run.err.find('\n'));
-    // Built with append: g++ 12 at -O2 takes a sum of strings here for an overflow.
-    std::string quoted = "\"";
-    quoted.append(token, 0, 40).append("\"...");
-    EXPECT_THAT(first_line, HasSubstr(quoted)) << args[0];
+    EXPECT_THAT(first_line, HasSubstr(opening)) << args[0];
     EXPECT_LT(first_line.size(), 160u) << args[0];
   }
   EXPECT_THAT(RunRunner(cases[0]).err, HasSubstr(quoted));
