@@ -37,6 +37,9 @@ SYSTEM_HEADERS = {
     "platform/sdl": re.compile(r"^(SDL[^/]*\.h|SDL2/)"),
     "platform/web": re.compile(r"^emscripten"),
 }
+# Who else may include a host's system headers: the window's benchmarks measure an SDL
+# program of their own beside the game.
+SYSTEM_HEADERS_ALSO = {"platform/sdl": {"bench"}}
 # The streams bring the C++ library's whole locale machinery with them: in the browser build
 # that was half the .wasm. Only what the browser never links may use them: the desktop hosts,
 # the tools, the unit tests and everything above the layers.
@@ -67,7 +70,8 @@ def problems_in(root, rel):
         where = f"{rel}:{number}: includes {header}"
         if quote == "<":
             for host, pattern in SYSTEM_HEADERS.items():
-                if pattern.match(header) and own != host:
+                allowed_here = {host} | SYSTEM_HEADERS_ALSO.get(host, set())
+                if pattern.match(header) and own not in allowed_here:
                     found.append(f"{where}, which only {host}/ may include")
             if STREAM_HEADERS.match(header) and own not in NATIVE_ONLY and not is_test:
                 found.append(f"{where}, which the browser build links: use <cstdio>")
@@ -110,6 +114,8 @@ def self_test():
         "game/up.cpp": '#include "app/menus.h"\n',
         "platform/kit_down.cpp": '#include "platform/kit/frame_image.h"\n',
         "records/window.cpp": "#include <SDL.h>\n",
+        "bench/floor.cpp": "#include <SDL.h>\n",
+        "tests/window.cpp": "#include <SDL.h>\n",
         "platform/sdl/ok.cpp": '#include <SDL.h>\n#include "app/program.h"\n',
         "platform/sdl/game_inside.cpp": '#include "game/game.h"\n',
         "app/browser.cpp": "#include <emscripten/emscripten.h>\n",
@@ -120,7 +126,7 @@ def self_test():
         "attic/lost.cpp": "",
     }
     expected = {
-        "game/up.cpp:1", "platform/kit_down.cpp:1", "records/window.cpp:1",
+        "game/up.cpp:1", "platform/kit_down.cpp:1", "records/window.cpp:1", "tests/window.cpp:1",
         "platform/sdl/game_inside.cpp:1", "app/browser.cpp:1", "attic/",
         "records/told.cpp:2", "platform/web/told.cpp:1",
     }
