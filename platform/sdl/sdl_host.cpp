@@ -184,6 +184,11 @@ void SdlHost::Poll(bool idle) {
   presenter_->ShowIfChanged(true);
 }
 
+FileService& SdlHost::Files() {
+  if (files_ == nullptr) files_ = std::make_unique<DiskFiles>(WorkingDirectory());
+  return *files_;
+}
+
 std::string SdlHost::WorkingDirectory() {
   return options_.working_directory.empty() ? "." : options_.working_directory;
 }

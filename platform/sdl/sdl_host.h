@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/kit/disk_files.h"
 #include "platform/replay.h"
 #include "platform/sdl/gamepad.h"
 #include "platform/sdl/present_watcher.h"
@@ -61,6 +62,7 @@ class SdlHost : public Host {
   double TimeOfDayAtStart() override;
   void WaitUntil(double t) override;
   void Poll(bool idle) override;
+  FileService& Files() override;
   std::string WorkingDirectory() override;
   std::vector<std::string> DataDirectories() override;
   void FileWritten(std::string_view name, int64_t position,
@@ -124,6 +126,7 @@ class SdlHost : public Host {
   double last_look_;  // the window's events last looked at, real seconds
   bool paused_ = false;
   bool closed_ = false;
+  std::unique_ptr<DiskFiles> files_;  // made at the first open
   // A key the window took types no text after it.
   bool swallow_text_ = false;
 };
