@@ -26,7 +26,7 @@ struct ScreenImage {
   std::vector<uint8_t> bytes;
   int Width() const;
   int Height() const;
-  uint8_t Pixel(int i, int j) const { return bytes[4 + j * Width() + i]; }
+  uint8_t Pixel(int i, int j) const { return bytes[static_cast<size_t>(4 + j * Width() + i)]; }
 };
 
 struct TextCell {
@@ -87,12 +87,6 @@ class Screen {
       frame_[static_cast<size_t>(yi * kScreenWidth + xi)] =
           static_cast<uint8_t>(RoundHalfEven(c));
     }
-    ++generation_;
-  }
-  // 0..63999, else ignored.
-  void StoreFrameByte(int32_t offset, uint8_t value) {
-    if (offset < 0 || offset >= kScreenWidth * kScreenHeight) return;
-    frame_[offset] = value;
     ++generation_;
   }
   // A row of bytes from `offset` on, as one change to what the screen shows: the title
