@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/files.h"
 #include "platform/kit/data_directories.h"
+#include "platform/kit/disk_files.h"
 #include "platform/headless/gif_movie.h"
 #include "platform/headless/headless_host.h"
 #include "platform/kit/png_writer.h"
