@@ -43,9 +43,26 @@ TEST(HeadlessRunner, HelpDocumentsTheOptionsAndTheTimeModel) {
   EXPECT_THAT(help.err, IsEmpty());
   for (const char* word : {"--dir", "--start", "--keys", "@FILE", "--shot", "--wav", "--trace",
                            "--gif", "--until", "PageDown", "F1-F12", "10 microseconds",
-                           "next scripted key", "shots that fell due are taken first", "124"}) {
+                           "next scripted key", "shots that fell due are taken first", "124",
+                           "--version"}) {
     EXPECT_THAT(help.out, HasSubstr(word));
   }
+}
+
+// The version answers alone on stdout, before any other argument is looked at and without
+// a run: a packager's check must not leave a record or a shot behind.
+TEST(HeadlessRunner, VersionIsOneLineOnStdoutWhateverFollows) {
+  TempDir dir;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--version"},
+        {"--version", "--bogus"},
+        {"--version", "--shot", "1:" + dir.File("shot.png"), "--record", dir.File("run.rpl")}}) {
+    CommandResult run = RunRunner(args);
+    EXPECT_EQ(run.exit_code, 0) << args.size();
+    EXPECT_THAT(run.err, IsEmpty());
+    EXPECT_THAT(run.out, MatchesRegex("quillenmarsh-headless [0-9]+\\.[0-9]+[^ \n]*\n"));
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }
 
 TEST(HeadlessRunner, BadArgumentsGiveTheUsageAndExitTwo) {

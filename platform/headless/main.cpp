@@ -85,6 +85,7 @@ Plays Quillenmarsh with no window and no sound device, in virtual time.
                       refused). Ends with "replay: reached the recorded end, final score
                       N" or "replay: did not reach the recorded end, final score N".
   --help              this text
+  --version           the runner's version
 
 Time model: virtual time moves only when the program lets it. Waiting for a tone to end
 moves it to the end of that tone; each keyboard poll takes 10 microseconds; a poll loop
@@ -154,8 +155,12 @@ std::optional<double> ParseTimeOfDay(std::string_view text) {
   return *h * 3600.0 + *m * 60.0 + *s + *f / 100.0;
 }
 
-// Nothing (and a message on stderr) when the arguments are bad; `help` when --help.
-std::optional<Arguments> ParseArguments(int argc, char** argv, bool* help) {
+// What a run is asked for besides a run: its usage or its version.
+enum class Answer { kNone, kHelp, kVersion };
+
+// Nothing (and a message on stderr) when the arguments are bad; `answer` when --help or
+// --version, which answer at once, whatever else is given.
+std::optional<Arguments> ParseArguments(int argc, char** argv, Answer* answer) {
   Arguments args;
   auto bad = [](const std::string& why) -> std::optional<Arguments> {
     std::cerr << "quillenmarsh-headless: " << why << "\n\n" << kUsage;
@@ -163,8 +168,8 @@ std::optional<Arguments> ParseArguments(int argc, char** argv, bool* help) {
   };
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
-    if (option == "--help" || option == "-h") {
-      *help = true;
+    if (option == "--help" || option == "-h" || option == "--version") {
+      *answer = option == "--version" ? Answer::kVersion : Answer::kHelp;
       return args;
     }
     const bool takes_value = option == "--dir" || option == "--start" || option == "--keys" ||
@@ -335,10 +340,14 @@ bool WriteWav(std::ofstream& out, const std::string& path, SoundRenderer& sound,
 
 int Main(int argc, char** argv) {
   LetFileSizeLimitsRefuseWrites();
-  bool help = false;
-  std::optional<Arguments> args = ParseArguments(argc, argv, &help);
-  if (help) {
+  Answer answer = Answer::kNone;
+  std::optional<Arguments> args = ParseArguments(argc, argv, &answer);
+  if (answer == Answer::kHelp) {
     std::cout << kUsage;
+    return 0;
+  }
+  if (answer == Answer::kVersion) {
+    std::cout << "quillenmarsh-headless " << QM_VERSION << "\n";
     return 0;
   }
   if (!args) return kExitBadArguments;
