@@ -55,6 +55,7 @@ constexpr const char* kDataDirectory = "/data";
 
 WebHost::WebHost(WebHostOptions options)
     : options_(std::move(options)),
+      files_(options_.working_directory),
       time_of_day_at_start_(QmStartClock()),
       rgba_(kScreenWidth * kScreenHeight * 4) {}
 
@@ -69,6 +70,8 @@ void WebHost::Attach(const Screen& screen, Keyboard& keyboard) {
 }
 
 double WebHost::Now() { return QmNow(); }
+
+FileService& WebHost::Files() { return files_; }
 
 std::string WebHost::WorkingDirectory() { return options_.working_directory; }
 
