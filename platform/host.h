@@ -44,6 +44,17 @@ class Host {
   // polling with nothing changing, so the host may sleep (SDL) or jump ahead (headless)
   // until the next key. May throw ProgramEnd.
   virtual void Poll(bool idle) = 0;
+  // How many of the next `most` polls, none of them idle (the program draws before each),
+  // can pass with nothing happening but the host's time: no key typed, no picture taken or
+  // shown, no end. A host that shows the screen or reads devices between polls says 0.
+  virtual uint64_t QuietPolls(uint64_t most) {
+    (void)most;
+    return 0;
+  }
+  // Lets `count` such polls pass at once, with the time `count` calls of Poll(false) take.
+  virtual void PassQuietPolls(uint64_t count) {
+    for (uint64_t i = 0; i < count; ++i) Poll(false);
+  }
 
   // The game's files: the record and the title picture (platform/file_service.h).
   virtual FileService& Files() = 0;

@@ -104,15 +104,20 @@ HeadlessHost::HeadlessHost(HeadlessOptions options)
   // Keys written out of order are still typed when their time comes.
   std::stable_sort(options_.keys.begin(), options_.keys.end(),
                    [](const ScriptedKey& a, const ScriptedKey& b) { return a.time < b.time; });
+  NoteWhatIsDue();
 }
 
 void HeadlessHost::ShotAt(double time, std::function<void(const FrameImage&)> take) {
   auto at = std::upper_bound(shots_.begin(), shots_.end(), time,
                              [](double t, const PendingShot& s) { return t < s.time; });
   shots_.insert(at, PendingShot{time, std::move(take)});
+  NoteWhatIsDue();
 }
 
-void HeadlessHost::OnHundredths(HundredthSink take) { hundredths_ = std::move(take); }
+void HeadlessHost::OnHundredths(HundredthSink take) {
+  hundredths_ = std::move(take);
+  NoteWhatIsDue();
+}
 
 void HeadlessHost::ShotAtEnd(std::function<void(const FrameImage&)> take) {
   end_shots_.push_back(std::move(take));
@@ -174,6 +179,32 @@ void HeadlessHost::Poll(bool idle) {
   AdvanceTo(t);
 }
 
+uint64_t HeadlessHost::QuietPolls(uint64_t most) {
+  // Counted by the same additions the polls would make, so that the time is the same to
+  // the last bit.
+  uint64_t count = 0;
+  double t = now_;
+  if (held_ == 0) {
+    for (; count < most; ++count) {
+      const double next = t + kPollStep;
+      if (!(next < quiet_before_)) break;
+      t = next;
+    }
+  }
+  quiet_count_ = count;
+  quiet_end_ = t;
+  return count;
+}
+
+void HeadlessHost::PassQuietPolls(uint64_t count) {
+  if (count == quiet_count_ && count > 0) {
+    now_ = quiet_end_;
+  } else {
+    for (uint64_t i = 0; i < count; ++i) Poll(false);
+  }
+  quiet_count_ = 0;
+}
+
 void HeadlessHost::ToneScheduled(const Tone& tone) {
   if (options_.keep_tones) tones_.push_back(tone);
   Trace(FixedSeconds(tone.start) + " tone " + std::to_string(tone.frequency) + " " +
@@ -193,6 +224,10 @@ void HeadlessHost::FileWritten(std::string_view name, int64_t position,
 void HeadlessHost::RandomSeeded(double x) { Trace(FixedSeconds(now_) + " seed " + ShortestNumber(x)); }
 
 void HeadlessHost::AdvanceTo(double t) {
+  if (held_ == 0 && t < quiet_before_) {
+    now_ = std::max(now_, t);
+    return;
+  }
   for (;;) {
     const double target = std::min(t, options_.until - held_);
     if (next_key_ < options_.keys.size() && options_.keys[next_key_].time - held_ <= target) {
@@ -212,8 +247,21 @@ void HeadlessHost::AdvanceTo(double t) {
     TakeShotsUpTo(target + held_, std::nullopt);
     now_ = std::max(now_, target);
     if (now_ + held_ >= options_.until) throw HeadlessTimeUp{options_.until};
+    NoteWhatIsDue();
     return;
   }
+}
+
+void HeadlessHost::NoteWhatIsDue() {
+  // With no pause held the script's clock is the program's, and each of these is the
+  // first time at which AdvanceTo has more to do than move the clock.
+  quiet_before_ = -HUGE_VAL;
+  if (held_ != 0) return;
+  double first = options_.until;
+  if (next_key_ < options_.keys.size()) first = std::min(first, options_.keys[next_key_].time);
+  if (!shots_.empty()) first = std::min(first, shots_.front().time);
+  if (hundredths_) first = std::min(first, Hundredth(next_hundredth_));
+  quiet_before_ = first;
 }
 
 void HeadlessHost::Pause() {

@@ -5,6 +5,7 @@
 // key, which goes no further. The same script always gives the same run.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -81,6 +82,8 @@ class HeadlessHost : public Host {
   double TimeOfDayAtStart() override { return options_.start_time_of_day; }
   void WaitUntil(double t) override;
   void Poll(bool idle) override;
+  uint64_t QuietPolls(uint64_t most) override;
+  void PassQuietPolls(uint64_t count) override;
   FileService& Files() override;
   // Another program's lock on a file on the disk is let go in real time, so each try
   // lets a little of it pass as well as the virtual step.
@@ -100,6 +103,8 @@ class HeadlessHost : public Host {
   // change while time runs), then keys due are typed. Throws HeadlessTimeUp at `until`.
   // `t` is the program's time.
   void AdvanceTo(double t);
+  // Works out quiet_before_ again, after anything that falls due has changed.
+  void NoteWhatIsDue();
   // The Pause key at now_: the program's time stands until the next key, which ends the
   // pause and is not typed. Throws HeadlessTimeUp when no key comes before `until`.
   void Pause();
@@ -116,6 +121,12 @@ class HeadlessHost : public Host {
   Keyboard* keyboard_ = nullptr;
   double now_ = 0;   // the program's seconds
   double held_ = 0;  // seconds of the pauses so far: the script's clock is now_ + held_
+  // Outside a pause, any time before this one has nothing due: no key, no shot, no
+  // hundredth and not `until`. Most polls need no more than that one comparison.
+  double quiet_before_ = -HUGE_VAL;
+  // What QuietPolls last found: that many polls end at this time.
+  uint64_t quiet_count_ = 0;
+  double quiet_end_ = 0;
   size_t next_key_ = 0;
   struct PendingShot {
     double time;
