@@ -1,10 +1,14 @@
 // The manual pages against the programs: each lists the exit statuses its program ends
-// with, as platform/kit/exit_status.h names them, and no other.
+// with, as platform/kit/exit_status.h names them, and no other; the runner's tags every
+// option of its table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "platform/headless/runner_command_line.h"
 #include "platform/kit/exit_status.h"
 #include "tests/support/manual_page.h"
 
@@ -24,11 +28,25 @@ TEST(ManualPages, EachListsTheExitStatusesOfItsProgram) {
     const char* name;
     unsigned program;
   };
-  for (const Page& page : {Page{"quillenmarsh.6.in", kWindowGame}}) {
+  for (const Page& page : {Page{"quillenmarsh.6.in", kWindowGame},
+                           Page{"quillenmarsh-headless.6.in", kRunner}}) {
     const std::string section = ManualSection(ReadManualPage(page.name), "EXIT STATUS");
     ASSERT_FALSE(section.empty()) << page.name;
     EXPECT_EQ(TaggedNumbers(section), StatusesOf(page.program)) << page.name;
   }
+}
+
+TEST(ManualPages, TheRunnersListsTheOptionsOfItsTable) {
+  const std::vector<std::string> in_manual =
+      TaggedOptions(ManualSection(ReadManualPage("quillenmarsh-headless.6.in"), "OPTIONS"));
+  std::set<std::string> manual(in_manual.begin(), in_manual.end());
+  manual.erase("-h");  // --help's other name
+  std::set<std::string> table;
+  for (const OptionName& option : RunnerOptionNames()) table.emplace(option.name);
+  EXPECT_EQ(manual, table);
+  const auto tags = std::count_if(in_manual.begin(), in_manual.end(),
+                                  [](const std::string& name) { return name != "-h"; });
+  EXPECT_EQ(static_cast<size_t>(tags), manual.size()) << "an option tagged twice";
 }
 
 }  // namespace

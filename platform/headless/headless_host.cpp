@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <iterator>
 #include <sstream>
 #include <system_error>
@@ -121,19 +122,25 @@ std::string FixedSeconds(double t) {
   return std::string(text, end);
 }
 
-HeadlessHost::HeadlessHost(HeadlessOptions options) : options_(std::move(options)) {
+HeadlessHost::HeadlessHost(HeadlessOptions options)
+    : options_(std::move(options)), disk_files_(options_.directory) {
   // Keys written out of order are still typed when their time comes.
   std::stable_sort(options_.keys.begin(), options_.keys.end(),
                    [](const ScriptedKey& a, const ScriptedKey& b) { return a.time < b.time; });
+  NoteWhatIsDue();
 }
 
 void HeadlessHost::ShotAt(double time, std::function<void(const FrameImage&)> take) {
   auto at = std::upper_bound(shots_.begin(), shots_.end(), time,
                              [](double t, const PendingShot& s) { return t < s.time; });
   shots_.insert(at, PendingShot{time, std::move(take)});
+  NoteWhatIsDue();
 }
 
-void HeadlessHost::OnHundredths(HundredthSink take) { hundredths_ = std::move(take); }
+void HeadlessHost::OnHundredths(HundredthSink take) {
+  hundredths_ = std::move(take);
+  NoteWhatIsDue();
+}
 
 void HeadlessHost::ShotAtEnd(std::function<void(const FrameImage&)> take) {
   end_shots_.push_back(std::move(take));
@@ -169,6 +176,22 @@ void HeadlessHost::WaitUntil(double t) {
   if (t > now_) AdvanceTo(t);
 }
 
+FileService& HeadlessHost::Files() {
+  return options_.files != nullptr ? *options_.files : disk_files_;
+}
+
+void HeadlessHost::WaitForLock(double t) {
+  if (options_.files == nullptr) {
+    constexpr struct timespec kRealPause = {0, 1000000};
+    ::nanosleep(&kRealPause, nullptr);
+  }
+  WaitUntil(t);
+}
+
+void HeadlessHost::LockWaitNotice(std::string_view notice) {
+  Trace(FixedSeconds(now_) + " notice" + (notice.empty() ? "" : " ") + std::string(notice));
+}
+
 void HeadlessHost::Poll(bool idle) {
   double t = now_ + kPollStep;
   if (idle) {
@@ -182,6 +205,32 @@ void HeadlessHost::Poll(bool idle) {
     }
   }
   AdvanceTo(t);
+}
+
+uint64_t HeadlessHost::QuietPolls(uint64_t most) {
+  // Counted by the same additions the polls would make, so that the time is the same to
+  // the last bit.
+  uint64_t count = 0;
+  double t = now_;
+  if (held_ == 0) {
+    for (; count < most; ++count) {
+      const double next = t + kPollStep;
+      if (!(next < quiet_before_)) break;
+      t = next;
+    }
+  }
+  quiet_count_ = count;
+  quiet_end_ = t;
+  return count;
+}
+
+void HeadlessHost::PassQuietPolls(uint64_t count) {
+  if (count == quiet_count_ && count > 0) {
+    now_ = quiet_end_;
+  } else {
+    for (uint64_t i = 0; i < count; ++i) Poll(false);
+  }
+  quiet_count_ = 0;
 }
 
 void HeadlessHost::ToneScheduled(const Tone& tone) {
@@ -203,6 +252,10 @@ void HeadlessHost::FileWritten(std::string_view name, int64_t position,
 void HeadlessHost::RandomSeeded(double x) { Trace(FixedSeconds(now_) + " seed " + ShortestNumber(x)); }
 
 void HeadlessHost::AdvanceTo(double t) {
+  if (held_ == 0 && t < quiet_before_) {
+    now_ = std::max(now_, t);
+    return;
+  }
   for (;;) {
     const double target = std::min(t, options_.until - held_);
     if (next_key_ < options_.keys.size() && options_.keys[next_key_].time - held_ <= target) {
@@ -222,8 +275,21 @@ void HeadlessHost::AdvanceTo(double t) {
     TakeShotsUpTo(target + held_, std::nullopt);
     now_ = std::max(now_, target);
     if (now_ + held_ >= options_.until) throw HeadlessTimeUp{options_.until};
+    NoteWhatIsDue();
     return;
   }
+}
+
+void HeadlessHost::NoteWhatIsDue() {
+  // With no pause held the script's clock is the program's, and each of these is the
+  // first time at which AdvanceTo has more to do than move the clock.
+  quiet_before_ = -HUGE_VAL;
+  if (held_ != 0) return;
+  double first = options_.until;
+  if (next_key_ < options_.keys.size()) first = std::min(first, options_.keys[next_key_].time);
+  if (!shots_.empty()) first = std::min(first, shots_.front().time);
+  if (hundredths_) first = std::min(first, Hundredth(next_hundredth_));
+  quiet_before_ = first;
 }
 
 void HeadlessHost::Pause() {

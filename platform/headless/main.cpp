@@ -19,8 +19,8 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/files.h"
 #include "platform/kit/data_directories.h"
+#include "platform/kit/disk_files.h"
 #include "platform/kit/exit_status.h"
 #include "platform/headless/gif_movie.h"
 #include "platform/headless/headless_host.h"
@@ -149,6 +149,10 @@ int Main(int argc, char** argv) {
   RunnerCommandLine command_line = ParseRunnerCommandLine(words);
   if (command_line.action == RunnerCommandLine::Action::kHelp) {
     std::cout << RunnerUsageText();
+    return 0;
+  }
+  if (command_line.action == RunnerCommandLine::Action::kVersion) {
+    std::cout << "quillenmarsh-headless " << QM_VERSION << "\n";
     return 0;
   }
   if (command_line.action == RunnerCommandLine::Action::kRefused) {
