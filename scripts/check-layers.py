@@ -2,8 +2,8 @@
 """Reads every #include of the tree and fails on one against the layers.
 
 The folders depend one way: the emulated PC (platform/) at the bottom, the hosts' kit beside
-it, picture/ and records/ on the PC, game/ on those, app/ on top. A host reaches the game only
-through app/program.h, and only its own folder may include SDL or emscripten. Unit tests may
+it, picture/ and records/ on the PC, game/ on those, app/ on top. A host (and the kit's one
+run of the program) reaches the game only through app/program.h, and only its own folder may include SDL or emscripten. Unit tests may
 also use the headless host and the test kit. HACKING.md explains the why.
 """
 import pathlib
@@ -26,7 +26,7 @@ ALLOWED = {
 }
 for host in HOSTS:
     ALLOWED[host] = {EMULATED_PC, KIT, host}
-# The one header through which a host starts the game.
+# The one header through which a host, or the kit's run of the program for it, starts the game.
 HOST_ENTRY = "app/program.h"
 # Whole-program tests, the test kit, benchmarks and fuzz targets stand above everything;
 # a unit test beside its code may also use the headless host, the hosts' kit and the test kit.
@@ -84,7 +84,7 @@ def problems_in(root, rel):
         allowed = set(ALLOWED.get(own, set()))
         if is_test:
             allowed |= TEST_EXTRAS
-        if own in HOSTS and header == HOST_ENTRY:
+        if (own in HOSTS or own == KIT) and header == HOST_ENTRY:
             continue
         if target not in allowed:
             found.append(f"{where}: {own}/ may not include {target}/")
@@ -113,6 +113,8 @@ def self_test():
         "game/ok.cpp": '#include "platform/screen.h"\n#include "records/high_score.h"\n',
         "game/up.cpp": '#include "app/menus.h"\n',
         "platform/kit_down.cpp": '#include "platform/kit/frame_image.h"\n',
+        "platform/kit/run.cpp": '#include "app/program.h"\n',
+        "platform/kit/menus_too.cpp": '#include "app/menus.h"\n',
         "records/window.cpp": "#include <SDL.h>\n",
         "bench/floor.cpp": "#include <SDL.h>\n",
         "tests/window.cpp": "#include <SDL.h>\n",
@@ -126,7 +128,8 @@ def self_test():
         "attic/lost.cpp": "",
     }
     expected = {
-        "game/up.cpp:1", "platform/kit_down.cpp:1", "records/window.cpp:1", "tests/window.cpp:1",
+        "game/up.cpp:1", "platform/kit_down.cpp:1", "platform/kit/menus_too.cpp:1",
+        "records/window.cpp:1", "tests/window.cpp:1",
         "platform/sdl/game_inside.cpp:1", "app/browser.cpp:1", "attic/",
         "records/told.cpp:2", "platform/web/told.cpp:1",
     }

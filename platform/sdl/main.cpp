@@ -18,7 +18,9 @@
 #include "platform/errors.h"
 #include "platform/kit/data_directories.h"
 #include "platform/kit/disk_files.h"
+#include "platform/kit/exit_status.h"
 #include "platform/kit/replay_file.h"
+#include "platform/kit/run_end.h"
 #include "platform/platform.h"
 #include "platform/replay.h"
 #include "platform/sdl/command_line.h"
@@ -29,9 +31,6 @@
 
 namespace qm {
 namespace {
-
-constexpr int kExitBadArguments = 2;
-constexpr int kExitReplayLeftItsCourse = 4;
 
 const char* FromEnvironment(const char* name) { return std::getenv(name); }
 
@@ -214,33 +213,20 @@ int Main(std::span<const std::string_view> args) {
     keeper = &*recorder;
   }
 
-  int status = 0;
-  std::optional<ReplayStopped> stop;
-  try {
-    Platform pc(*host);
-    pc.SetTap(tap);
-    status = RunProgram(pc, &report);
-  } catch (const ProgramEnd& end) {
-    status = end.status;
-  } catch (const ReplayStopped& stopped) {
-    stop = stopped;
-  }
-  const std::optional<int> ended =
-      stop || host->Stopped() ? std::nullopt : std::optional<int>(status);
+  const RunEnd end = RunToEnd(*host, tap, &report);
   if (recorder && !record_path.empty()) {
-    const Replay whole = recorder->Recorder().Finish(ended, report.score, host->Now());
+    const Replay whole = recorder->Recorder().Finish(end.Status(), end.score, end.time);
     if (!WriteReplayFile(record_path, whole, &error)) {
       std::fprintf(stderr, "quillenmarsh: %s\n", error.c_str());
     }
   }
   if (player) {
-    const bool reached =
-        player->ReachedRecordedEnd(ended, stop && stop->at_recorded_end, report.score);
-    std::printf("%s\n", ReplayEndLine(reached, report.score).c_str());
+    const bool reached = ReachedRecordedEnd(*player, end);
+    std::printf("%s\n", ReplayEndLine(reached, end.score).c_str());
     if (!reached) return kExitReplayLeftItsCourse;
-    return ended.value_or(0);
+    return end.Status().value_or(kExitFine);
   }
-  return status;
+  return end.status;
 }
 
 }  // namespace

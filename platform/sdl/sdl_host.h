@@ -68,7 +68,7 @@ class SdlHost : public Host {
   void FileWritten(std::string_view name, int64_t position,
                    std::span<const uint8_t> bytes) override;
   // The window was closed, or the game sent SIGINT or SIGTERM: the run was stopped.
-  bool Stopped() const;
+  bool Stopped() const override;
   // A replay being played: the player's keys reach nothing but Pause, Escape ends the
   // playback, and a wait for a key lasts until the replay's next key was typed.
   void PlayReplay(const ReplayPlayer* player);
