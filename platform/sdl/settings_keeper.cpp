@@ -40,9 +40,11 @@ void SettingsKeeper::WriteNow() {
   std::string error;
   if (WriteSettings(path_, changed_, &error)) {
     written_ = changed_;
-  } else {
-    std::fprintf(stderr, "quillenmarsh: settings not kept: %s\n", error.c_str());
+    return;
   }
+  // Said once: a file the game may not write stays so for the rest of the game.
+  std::fprintf(stderr, "quillenmarsh: settings not kept: %s\n", error.c_str());
+  path_.clear();
 }
 
 }  // namespace qm
