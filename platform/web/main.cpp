@@ -30,6 +30,9 @@ EM_JS(void, QmEnded, (int status, const char* replay), {
 EM_JS(void, QmReplayEnded, (int status, const char* line), {
   Module.qm.replayEnded(status, UTF8ToString(line));
 });
+EM_JS(void, QmReplayStarted, (const char* record), {
+  Module.qm.replayStarted(UTF8ToString(record));
+});
 
 // As the window game's: a replay that cannot be played, or one that left its course.
 constexpr int kExitBadReplay = 2;
@@ -61,6 +64,7 @@ int PlayReplay(const std::string& path) {
 
   qm::ReplayPlayer player(*replay, host);
   host.PlayReplay(&player);
+  QmReplayStarted(qm::ReplayRecordLine(replay->start).c_str());
   qm::ProgramReport report;
   int status = 0;
   std::optional<qm::ReplayStopped> stop;
