@@ -47,12 +47,14 @@ fuzz:
 	scripts/install-deps.sh fuzz
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DQM_SANITIZE=ON -DQM_FUZZ=ON -DQM_WITH_SDL=OFF
-	cmake --build build-fuzz -j $(JOBS) --target picture_fuzzer replay_fuzzer
-	mkdir -p build-fuzz/corpus build-fuzz/replay-corpus
+	cmake --build build-fuzz -j $(JOBS) --target picture_fuzzer replay_fuzzer link_fuzzer
+	mkdir -p build-fuzz/corpus build-fuzz/replay-corpus build-fuzz/link-corpus
 	build-fuzz/picture_fuzzer -fork=$(JOBS) -max_total_time=$(FUZZ_SECONDS) -max_len=70000 \
 	  build-fuzz/corpus fuzz/corpus/picture_fuzzer
 	build-fuzz/replay_fuzzer -fork=$(JOBS) -max_total_time=$(FUZZ_SECONDS) -max_len=4096 \
 	  build-fuzz/replay-corpus fuzz/corpus/replay_fuzzer
+	build-fuzz/link_fuzzer -fork=$(JOBS) -max_total_time=$(FUZZ_SECONDS) -max_len=8192 \
+	  build-fuzz/link-corpus fuzz/corpus/link_fuzzer
 
 # Folds what `make fuzz` found into the committed corpus: only the inputs that add
 # coverage beyond it are copied in.
@@ -60,6 +62,7 @@ fuzz-corpus:
 	build-fuzz/picture_fuzzer -merge=1 -max_len=70000 fuzz/corpus/picture_fuzzer build-fuzz/corpus
 	build-fuzz/replay_fuzzer -merge=1 -max_len=4096 fuzz/corpus/replay_fuzzer \
 	  build-fuzz/replay-corpus
+	build-fuzz/link_fuzzer -merge=1 -max_len=8192 fuzz/corpus/link_fuzzer build-fuzz/link-corpus
 
 bench:
 	scripts/install-deps.sh bench

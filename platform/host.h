@@ -1,5 +1,6 @@
-// The narrow interface between the emulated PC and the real world. The SDL host and the
-// headless (virtual-time) host implement it; nothing else in the game knows which one runs.
+// The narrow interface between the emulated PC and the real world. The window, the
+// headless (virtual-time) runner, the browser and the null host implement it; nothing
+// else in the game knows which one runs.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +11,9 @@
 
 namespace qm {
 
-class Screen;
+class FileService;
 class Keyboard;
+class Screen;
 
 // One tone on the speaker's schedule. Frequency 0 is silence.
 struct Tone {
@@ -42,6 +44,16 @@ class Host {
   // polling with nothing changing, so the host may sleep (SDL) or jump ahead (headless)
   // until the next key. May throw ProgramEnd.
   virtual void Poll(bool idle) = 0;
+
+  // The game's files: the record and the title picture (platform/file_service.h).
+  virtual FileService& Files() = 0;
+  // Lets time run until Now() >= t while another program holds a lock on one of the
+  // files. A host whose clock is not the real one gives the holder, which runs in real
+  // time, some of that time to finish in.
+  virtual void WaitForLock(double t) { WaitUntil(t); }
+  // A lock has been waited for past FileTable::kLockPatience: the host shows `notice`
+  // (in the game's words) until it is called again with an empty one.
+  virtual void LockWaitNotice(std::string_view notice) { (void)notice; }
 
   // The directory the game's files are relative to (the player's current directory).
   virtual std::string WorkingDirectory() { return "."; }

@@ -25,7 +25,7 @@ struct ScreenImage {
   std::vector<uint8_t> bytes;
   int Width() const;
   int Height() const;
-  uint8_t Pixel(int i, int j) const { return bytes[4 + j * Width() + i]; }
+  uint8_t Pixel(int i, int j) const { return bytes[static_cast<size_t>(4 + j * Width() + i)]; }
 };
 
 struct TextCell {
@@ -62,12 +62,6 @@ class Screen {
   int TextBackground() const { return text_background_; }
 
   void SetPixel(float x, float y, float c);          // low 8 bits; off the screen nothing
-  // 0..63999, else ignored.
-  void StoreFrameByte(int32_t offset, uint8_t value) {
-    if (offset < 0 || offset >= kScreenWidth * kScreenHeight) return;
-    frame_[offset] = value;
-    ++generation_;
-  }
   // A row of bytes from `offset` on, as one change to what the screen shows: the title
   // picture goes in this way, a row at a time. The part outside 0..63999 is ignored.
   void StoreFrameBytes(int32_t offset, const uint8_t* bytes, int32_t count);

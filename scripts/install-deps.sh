@@ -5,7 +5,7 @@
 # Usage: scripts/install-deps.sh [play|web|test|bench|fuzz]...
 set -euo pipefail
 
-packages=(cmake make g++ pkg-config libsdl2-dev libpng-dev libgif-dev libinih-dev)
+packages=(cmake make g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev libgif-dev libinih-dev)
 web=(emscripten binaryen python3)
 browser=(chromium nodejs)
 page_tests=false

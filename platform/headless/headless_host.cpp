@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <iterator>
 #include <sstream>
 #include <system_error>
@@ -121,7 +122,8 @@ std::string FixedSeconds(double t) {
   return std::string(text, end);
 }
 
-HeadlessHost::HeadlessHost(HeadlessOptions options) : options_(std::move(options)) {
+HeadlessHost::HeadlessHost(HeadlessOptions options)
+    : options_(std::move(options)), disk_files_(options_.directory) {
   // Keys written out of order are still typed when their time comes.
   std::stable_sort(options_.keys.begin(), options_.keys.end(),
                    [](const ScriptedKey& a, const ScriptedKey& b) { return a.time < b.time; });
@@ -162,6 +164,22 @@ void HeadlessHost::Attach(const Screen& screen, Keyboard& keyboard) {
 
 void HeadlessHost::WaitUntil(double t) {
   if (t > now_) AdvanceTo(t);
+}
+
+FileService& HeadlessHost::Files() {
+  return options_.files != nullptr ? *options_.files : disk_files_;
+}
+
+void HeadlessHost::WaitForLock(double t) {
+  if (options_.files == nullptr) {
+    constexpr struct timespec kRealPause = {0, 1000000};
+    ::nanosleep(&kRealPause, nullptr);
+  }
+  WaitUntil(t);
+}
+
+void HeadlessHost::LockWaitNotice(std::string_view notice) {
+  Trace(FixedSeconds(now_) + " notice" + (notice.empty() ? "" : " ") + std::string(notice));
 }
 
 void HeadlessHost::Poll(bool idle) {

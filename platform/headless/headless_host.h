@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_service.h"
+#include "platform/kit/disk_files.h"
 #include "platform/kit/frame_image.h"
 #include "platform/host.h"
 #include "platform/replay.h"
@@ -27,6 +29,8 @@ struct ScriptedKey {
 
 struct HeadlessOptions {
   std::string directory = ".";       // the game's working directory
+  // Where the game's files are kept (a MemoryFiles); none: on the disk, in `directory`.
+  FileService* files = nullptr;
   double start_time_of_day = 43200;  // seconds since midnight at virtual time 0
   std::vector<ScriptedKey> keys;     // in time order
   double until = 3600;               // virtual seconds; the run stops there
@@ -77,6 +81,12 @@ class HeadlessHost : public Host {
   double TimeOfDayAtStart() override { return options_.start_time_of_day; }
   void WaitUntil(double t) override;
   void Poll(bool idle) override;
+  FileService& Files() override;
+  // Another program's lock on a file on the disk is let go in real time, so each try
+  // lets a little of it pass as well as the virtual step.
+  void WaitForLock(double t) override;
+  // Traced as "T notice TEXT" and, when the wait is over, "T notice".
+  void LockWaitNotice(std::string_view notice) override;
   std::string WorkingDirectory() override { return options_.directory; }
   std::vector<std::string> DataDirectories() override { return options_.data_directories; }
   void ToneScheduled(const Tone& tone) override;
@@ -101,6 +111,7 @@ class HeadlessHost : public Host {
   void Trace(const std::string& line);
 
   HeadlessOptions options_;
+  DiskFiles disk_files_;
   const Screen* screen_ = nullptr;
   Keyboard* keyboard_ = nullptr;
   double now_ = 0;   // the program's seconds

@@ -43,7 +43,7 @@ bool WritePngFile(std::FILE* file, int width, int height, png_bytep* rows,
     return false;
   }
   png_color colours[256];
-  for (int i = 0; i < 256; ++i) {
+  for (size_t i = 0; i < 256; ++i) {
     colours[i].red = To8Bit(palette[i].r);
     colours[i].green = To8Bit(palette[i].g);
     colours[i].blue = To8Bit(palette[i].b);
