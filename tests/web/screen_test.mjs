@@ -37,7 +37,10 @@ async function pictureBox(page) {
 // whatever the blend at its edges. Gives the share every game pixel should have, the
 // least and the most any had, and the most blended screen pixels any had.
 async function pixelSizes(page, axis) {
-  await page.evaluate((axis) => {
+  // Drawn once the title stands, waiting for its key, so that no frame of the game's
+  // comes between the stripes and the screenshot.
+  await waitFor(page, () => performance.now() - seen.lastShow > 500, 'the title standing');
+  const shows = await page.evaluate((axis) => {
     const raster = Module.qm.raster();
     const image = new ImageData(raster.width, raster.height);
     for (let y = 0; y < raster.height; y += 1) {
@@ -48,8 +51,10 @@ async function pixelSizes(page, axis) {
       }
     }
     Module.qm.picture().draw(image);
+    return seen.shows;
   }, axis);
   const shot = await (await page.$('#screen')).screenshot({ encoding: 'base64' });
+  assert.equal(await page.evaluate(() => seen.shows), shows, 'the game drew over the stripes');
   return page.evaluate(async (shot, axis) => {
     const image = new Image();
     image.src = 'data:image/png;base64,' + shot;
@@ -124,7 +129,8 @@ async function main() {
       await page.click('#fullscreen');
       await waitFor(page, () => document.fullscreenElement !== null, 'full screen');
       await waitFor(page, () => document.getElementById('screen').getBoundingClientRect().height
-                                > 1000, 'the picture as tall as the screen');
+                                === document.fullscreenElement.clientHeight,
+                    'the picture as tall as the screen');
       const box = await pictureBox(page);
       assertFourByThree(box, 'full screen at 1920x1080');
       assert.deepEqual([box.x, box.y, box.height], [240, 0, 1080], 'in the middle, as tall as the screen');
