@@ -139,6 +139,11 @@ void HeadlessHost::OnTrace(std::function<void(const std::string&)> sink) {
 
 void HeadlessHost::TraceEnd(int status) { Trace(FixedSeconds(now_) + " end " + std::to_string(status)); }
 
+void HeadlessHost::RunEnded(std::optional<int> status) {
+  RunOver();
+  if (status) TraceEnd(*status);
+}
+
 void HeadlessHost::Attach(const Screen& screen, Keyboard& keyboard) {
   screen_ = &screen;
   keyboard_ = &keyboard;
