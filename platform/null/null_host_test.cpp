@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/program.h"
-#include "platform/platform.h"
+#include "platform/kit/run_end.h"
 #include "tests/support/run_script.h"
 #include "tests/support/temp_dir.h"
 
@@ -27,9 +26,10 @@ NullRun PlayOn(std::vector<std::string> keys, std::optional<std::string> record)
   NullHost host(std::move(keys));
   host.Store().Put("Bricks.efx", ReadWholeFile(DataDirectory() + "/Bricks.efx"));
   if (record) host.Store().Put("BrickDat.brk", *record);
-  Platform pc(host);
   NullRun run;
-  run.status = RunProgram(pc);
+  const RunEnd end = RunToEnd(host);
+  EXPECT_TRUE(end.ended);
+  run.status = end.status;
   run.record = host.Store().Bytes("BrickDat.brk");
   return run;
 }
