@@ -54,8 +54,6 @@ bool WriteReplayFile(const std::string& path, const Replay& replay, std::string*
 // This program's version, the title picture the host's run would show and the record it
 // would read.
 ReplayStart StartHere(Host& host);
-ReplayStart StartHere(const std::string& working_directory,
-                      const std::vector<std::string>& data_directories);
 // Why a replay cannot be played here (another program, another picture); nothing if it can.
 std::optional<std::string> StartMismatch(const ReplayStart& recorded, const ReplayStart& here);
 // Gives `directory` the record the replay began with: writes it where there is none, and
