@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -458,6 +459,27 @@ bool PrepareReplayRecord(const std::string& directory, const ReplayStart& start,
                                 ", but " + path + " is there";
   }
   return false;
+}
+
+std::string ReplayRecordLine(const ReplayStart& start) {
+  if (!start.record || start.record->empty()) return "Played with no record kept";
+  // The game's record: 15 bytes of name, then the score text, each padded with blanks.
+  constexpr size_t kNameBytes = 15;
+  const std::string_view bytes(*start.record);
+  // A field as the player typed it, its padding gone; a byte that is not printable ASCII
+  // shows as "?", since a host's line is no PC screen.
+  const auto field = [](std::string_view text) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.remove_suffix(1);
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    std::string out;
+    for (const char c : text) out += c >= ' ' && c <= '~' ? c : '?';
+    return out;
+  };
+  const std::string name = field(bytes.substr(0, std::min(bytes.size(), kNameBytes)));
+  const std::string score = bytes.size() > kNameBytes ? field(bytes.substr(kNameBytes)) : "";
+  const std::string whose = name.empty() ? "a record" : name + "'s record";
+  const std::string of = score.empty() ? " with no score" : " of " + score;
+  return "Played against " + whose + of + (name.empty() ? " and no name" : "");
 }
 
 std::string ReplayEndLine(bool reached, float score) {

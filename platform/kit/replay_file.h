@@ -61,6 +61,10 @@ std::optional<std::string> StartMismatch(const ReplayStart& recorded, const Repl
 bool PrepareReplayRecord(const std::string& directory, const ReplayStart& start,
                          std::string* error);
 
+// Whose record a replay was played against and its score, from its record line, for a
+// host to show above a playback: "Played against Al's record of 580".
+std::string ReplayRecordLine(const ReplayStart& start);
+
 // The closing line of a playback: "replay: reached the recorded end, final score 1200",
 // or "replay: did not reach the recorded end, final score 80".
 std::string ReplayEndLine(bool reached, float score);
