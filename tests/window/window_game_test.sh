@@ -68,6 +68,9 @@ wait_for record_made || fail "no record in the data folder"
 xdotool key --window "$window" F12
 shot_made() { compgen -G "$data/quillenmarsh-*-320x200.png" >/dev/null; }
 wait_for shot_made || fail "no screenshot in the data folder"
+# A player started from the desktop finds it by the whole path, said on stderr.
+shot_said() { grep -q "^quillenmarsh: screenshot saved as $data/quillenmarsh-[0-9-]*\.png and $data/quillenmarsh-[0-9-]*-320x200\.png\$" "$work/first.err"; }
+wait_for shot_said || fail "the screenshot's folder was not said: $(grep screenshot "$work/first.err")"
 # Three steps softer, and a smaller window.
 xdotool key --window "$window" ctrl+minus ctrl+minus ctrl+minus
 wait_for setting "volume = 70" || fail "the volume was not kept: $(cat "$config" 2>&1)"
