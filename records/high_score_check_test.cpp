@@ -597,6 +597,31 @@ TEST(HighScoreCheckTest, ThreeGamesRacingWithAStalledHolderKeepTheBestScore) {
   }
 }
 
+// Where the files have no locks at all, the record goes down as it did before there
+// were any: there is no one to wait for.
+TEST(HighScoreCheckTest, WithoutLocksTheRecordIsWrittenAtOnce) {
+  class NoLocks : public DiskFiles {
+   public:
+    using DiskFiles::DiskFiles;
+    FileLockState TryLock(int handle) override {
+      (void)handle;
+      return FileLockState::kNoLocks;
+    }
+  };
+  TempDir dir;
+  NoLocks disk(dir.Path());
+  HeadlessOptions options = Options(dir, Letters("Ann"));
+  options.files = &disk;
+  PcOn<WatchingHost> desk(options);
+  desk.pc.screen.MoveCursor(8, 1);
+
+  HighScoreCheck(desk.pc, 580);
+
+  EXPECT_EQ(desk.Row(11), "Congratulations!");
+  ASSERT_EQ(desk.host.writes.size(), 1u);
+  EXPECT_EQ(ReadWholeFile(dir.File(kHighScoreFileName)), Record("Ann", " 580"));
+}
+
 TEST(HighScoreCheckTest, AReadOnlyFileIsReadButRefusesTheNewRecord) {
   TempDir dir;
   const std::string path = dir.File(kHighScoreFileName);
