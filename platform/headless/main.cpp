@@ -24,6 +24,7 @@
 #include "platform/kit/exit_status.h"
 #include "platform/headless/gif_movie.h"
 #include "platform/headless/headless_host.h"
+#include "platform/headless/trace_lines.h"
 #include "platform/kit/png_writer.h"
 #include "platform/kit/quoted.h"
 #include "platform/kit/replay_file.h"
