@@ -12,7 +12,8 @@ import sys
 
 EMULATED_PC = "platform"
 KIT = "platform/kit"
-HOSTS = ("platform/headless", "platform/sdl", "platform/web")
+# The hosts named here have system headers of their own below; check_tree adds the rest.
+HOSTS = {"platform/headless", "platform/sdl", "platform/web"}
 
 # Who may include whom, by folder.
 ALLOWED = {
@@ -37,6 +38,9 @@ SYSTEM_HEADERS = {
     "platform/sdl": re.compile(r"^(SDL[^/]*\.h|SDL2/)"),
     "platform/web": re.compile(r"^emscripten"),
 }
+# Who else may include a host's system headers: the window's benchmarks measure an SDL
+# program of their own beside the game.
+SYSTEM_HEADERS_ALSO = {"platform/sdl": {"bench"}}
 # The streams bring the C++ library's whole locale machinery with them: in the browser build
 # that was half the .wasm. Only what the browser never links may use them: the desktop hosts,
 # the tools, the unit tests and everything above the layers.
@@ -67,7 +71,8 @@ def problems_in(root, rel):
         where = f"{rel}:{number}: includes {header}"
         if quote == "<":
             for host, pattern in SYSTEM_HEADERS.items():
-                if pattern.match(header) and own != host:
+                allowed_here = {host} | SYSTEM_HEADERS_ALSO.get(host, set())
+                if pattern.match(header) and own not in allowed_here:
                     found.append(f"{where}, which only {host}/ may include")
             if STREAM_HEADERS.match(header) and own not in NATIVE_ONLY and not is_test:
                 found.append(f"{where}, which the browser build links: use <cstdio>")
@@ -94,6 +99,11 @@ def check_tree(root):
         for p in root.rglob(pattern)
         if not any(part.startswith("build") or part.startswith(".") for part in p.relative_to(root).parts)
     )
+    # Every other folder of platform/ is a host: a new one needs no line here.
+    for folder in {folder_of(f) for f in files}:
+        if folder.startswith(EMULATED_PC + "/") and folder not in ALLOWED:
+            ALLOWED[folder] = {EMULATED_PC, KIT, folder}
+            HOSTS.add(folder)
     unknown = sorted({folder_of(f) for f in files} - set(ALLOWED) - set(ANYTHING))
     found = [f"{folder}/: a folder the layers do not know; add it to scripts/check-layers.py"
              for folder in unknown]
@@ -112,6 +122,8 @@ def self_test():
         "platform/kit/run.cpp": '#include "app/program.h"\n',
         "platform/kit/menus_too.cpp": '#include "app/menus.h"\n',
         "records/window.cpp": "#include <SDL.h>\n",
+        "bench/floor.cpp": "#include <SDL.h>\n",
+        "tests/window.cpp": "#include <SDL.h>\n",
         "platform/sdl/ok.cpp": '#include <SDL.h>\n#include "app/program.h"\n',
         "platform/sdl/game_inside.cpp": '#include "game/game.h"\n',
         "app/browser.cpp": "#include <emscripten/emscripten.h>\n",
@@ -122,7 +134,8 @@ def self_test():
         "attic/lost.cpp": "",
     }
     expected = {
-        "game/up.cpp:1", "platform/kit_down.cpp:1", "platform/kit/menus_too.cpp:1", "records/window.cpp:1",
+        "game/up.cpp:1", "platform/kit_down.cpp:1", "platform/kit/menus_too.cpp:1",
+        "records/window.cpp:1", "tests/window.cpp:1",
         "platform/sdl/game_inside.cpp:1", "app/browser.cpp:1", "attic/",
         "records/told.cpp:2", "platform/web/told.cpp:1",
     }

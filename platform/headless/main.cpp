@@ -26,6 +26,7 @@
 #include "platform/headless/headless_host.h"
 #include "platform/headless/trace_lines.h"
 #include "platform/kit/png_writer.h"
+#include "platform/kit/private_folder.h"
 #include "platform/kit/quoted.h"
 #include "platform/kit/replay_file.h"
 #include "platform/kit/sound_renderer.h"
@@ -177,6 +178,22 @@ int Main(int argc, char** argv) {
   if (wav.is_open()) sound.emplace(kSampleRate);
 
   args.host.data_directories = DataDirectories();
+  // Without --dir a replay plays in a folder of its own: its course may set a record,
+  // and the player's own in the current directory is not its to change. The picture
+  // beside the player is still the first one looked for.
+  std::optional<PrivateFolder> playing;
+  if (replay && !args.directory_given) {
+    playing.emplace();
+    if (playing->Path().empty()) {
+      std::cerr << "quillenmarsh-headless: no directory to play the replay in: "
+                << std::strerror(errno) << "\n";
+      return kExitFailed;
+    }
+    std::error_code ec;
+    const std::filesystem::path here = std::filesystem::current_path(ec);
+    if (!ec) args.host.data_directories.insert(args.host.data_directories.begin(), here.string());
+    args.host.directory = playing->Path();
+  }
   const double until = args.host.until;
   RunnerHost host(std::move(args.host), sound ? &*sound : nullptr);
   std::optional<GifMovie> movie;
