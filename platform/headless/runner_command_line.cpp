@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/headless/trace_lines.h"
 #include "platform/kit/quoted.h"
 
 namespace qm {
