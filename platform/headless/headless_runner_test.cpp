@@ -52,6 +52,22 @@ TEST(HeadlessRunner, HelpDocumentsTheOptionsAndTheTimeModel) {
   }
 }
 
+// The version answers alone on stdout without a run: a packager's check must not leave a
+// record or a shot behind.
+TEST(HeadlessRunner, VersionIsOneLineOnStdoutWithoutARun) {
+  TempDir dir;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--version"},
+        {"--version", "--bogus"},
+        {"--version", "--shot", "1:" + dir.File("shot.png"), "--record", dir.File("run.rpl")}}) {
+    CommandResult run = RunRunner(args);
+    EXPECT_EQ(run.exit_code, 0) << args.size();
+    EXPECT_THAT(run.err, IsEmpty());
+    EXPECT_THAT(run.out, MatchesRegex("quillenmarsh-headless [0-9]+\\.[0-9]+[^ \n]*\n"));
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
 TEST(HeadlessRunner, ABadArgumentIsOneLineAndExitsTwo) {
   TempDir dir;
   const std::vector<std::vector<std::string>> cases = {

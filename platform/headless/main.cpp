@@ -140,6 +140,10 @@ int Main(int argc, char** argv) {
     std::cout << RunnerUsageText();
     return 0;
   }
+  if (command_line.action == RunnerCommandLine::Action::kVersion) {
+    std::cout << "quillenmarsh-headless " << QM_VERSION << "\n";
+    return 0;
+  }
   if (command_line.action == RunnerCommandLine::Action::kRefused) {
     std::cerr << "quillenmarsh-headless: " << command_line.error << " (see --help)\n";
     return kExitBadArguments;

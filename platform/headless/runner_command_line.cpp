@@ -165,6 +165,11 @@ constexpr std::array kOptions = {
           l.action = RunnerCommandLine::Action::kHelp;
           return std::nullopt;
         }},
+    Row{"--version", "", "the runner's version",
+        [](RunnerCommandLine& l, std::string_view) -> Verdict {
+          l.action = RunnerCommandLine::Action::kVersion;
+          return std::nullopt;
+        }},
 };
 
 constexpr size_t kHelpColumn = 22;

@@ -46,13 +46,15 @@ TEST(RunnerCommandLineTest, OptionsSetWhatTheySay) {
                plain.options.start_given);
 }
 
-TEST(RunnerCommandLineTest, HelpAnswersWhateverFollows) {
+TEST(RunnerCommandLineTest, HelpAndVersionAnswerWhateverFollows) {
   EXPECT_EQ(Parse({"--help"}).action, RunnerCommandLine::Action::kHelp);
   EXPECT_EQ(Parse({"-h", "--bogus"}).action, RunnerCommandLine::Action::kHelp);
   // Even before options that would not go together.
   EXPECT_EQ(Parse({"--replay", "r", "--record", "s", "--help"}).action,
             RunnerCommandLine::Action::kHelp);
   EXPECT_EQ(Parse({"--bogus", "--help"}).action, RunnerCommandLine::Action::kRefused);
+  EXPECT_EQ(Parse({"--version", "--until", "soon"}).action, RunnerCommandLine::Action::kVersion);
+  EXPECT_EQ(Parse({"--until", "soon", "--version"}).action, RunnerCommandLine::Action::kRefused);
 }
 
 TEST(RunnerCommandLineTest, ABadLineIsRefusedWithOneLine) {

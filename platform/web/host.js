@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's side of the web host, as Module.qm: the game's clock, which stops while the
 // game is paused; the waits the program's sleeps become, which a key or a pause ends
 // early; the typed keys; the canvas; the speaker as square waves on the audio clock; the
