@@ -405,6 +405,12 @@ std::optional<Replay> ParseReplay(std::string_view text, std::string* error) {
       last_clock_poll > *polls || last_key_poll > *polls + 1) {
     return fail("the end does not fit the events before it", end_line + 1);
   }
+  if (*steps > kReplayStepsAtAnyTime &&
+      static_cast<double>(*steps - kReplayStepsAtAnyTime) > kMostReplayStepsASecond * *time) {
+    return fail("the end's " + std::string(end[2]) + " steps are more than its " +
+                    std::string(end[3]) + " seconds can hold",
+                end_line + 1);
+  }
   replay.end.polls = *polls;
   replay.end.steps = *steps;
   replay.end.time = *time;
@@ -417,8 +423,8 @@ std::optional<Replay> ParseReplay(std::string_view text, std::string* error) {
   return replay;
 }
 
-std::optional<Replay> ReadReplayFile(const std::string& path, std::string* error) {
-  auto fail = [&](const std::string& why) -> std::optional<Replay> {
+std::optional<std::string> ReadReplayBytes(const std::string& path, std::string* error) {
+  auto fail = [&](const std::string& why) -> std::optional<std::string> {
     if (error) *error = why;
     return std::nullopt;
   };
@@ -454,7 +460,13 @@ std::optional<Replay> ReadReplayFile(const std::string& path, std::string* error
     }
   }
   ::close(fd);
-  return ParseReplay(text, error);
+  return text;
+}
+
+std::optional<Replay> ReadReplayFile(const std::string& path, std::string* error) {
+  const std::optional<std::string> text = ReadReplayBytes(path, error);
+  if (!text) return std::nullopt;
+  return ParseReplay(*text, error);
 }
 
 bool WriteFileWhole(const std::string& path, std::string_view bytes, std::string* error) {
@@ -536,11 +548,22 @@ bool PrepareReplayRecord(const std::string& directory, const ReplayStart& start,
   return false;
 }
 
-std::string ReplayEndLine(bool reached, float score) {
+std::optional<std::string> TitlePictureHere(const std::string& working_directory,
+                                            const std::vector<std::string>& data_directories) {
+  const std::optional<std::string> path = FindPicture(working_directory, data_directories);
+  if (!path) return std::nullopt;
+  return ReadRegularFile(*path, std::numeric_limits<size_t>::max());
+}
+
+std::string ReplayVerdict(bool reached, float score) {
   std::string score_text = NumberToText(score);
   if (!score_text.empty() && score_text[0] == ' ') score_text.erase(0, 1);
-  return std::string("replay: ") + (reached ? "reached" : "did not reach") +
-         " the recorded end, final score " + score_text;
+  return std::string(reached ? "reached" : "did not reach") + " the recorded end, final score " +
+         score_text;
+}
+
+std::string ReplayEndLine(bool reached, float score) {
+  return "replay: " + ReplayVerdict(reached, score);
 }
 
 }  // namespace qm
