@@ -4,10 +4,6 @@
 // as lines that are the same on every machine.
 #include "platform/headless/headless_host.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -21,6 +17,7 @@
 #include "platform/keyboard.h"
 #include "platform/kit/keys.h"
 #include "platform/kit/quoted.h"
+#include "platform/kit/whole_file.h"
 #include "platform/screen.h"
 
 namespace qm {
@@ -52,54 +49,34 @@ std::string Hex(std::span<const uint8_t> bytes) {
   return text;
 }
 
-// What keeps a file from being read as a key script, or nothing.
-std::optional<std::string> Unreadable(const struct stat& info, size_t limit) {
-  if (S_ISDIR(info.st_mode)) return "is a directory";
-  if (!S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode)) return "is not a regular file or a pipe";
-  if (S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) > limit) {
-    return "is longer than " + std::to_string(limit) + " bytes";
-  }
-  return std::nullopt;
-}
-
 // The whole of a regular file or a pipe, and never more than `limit` bytes of it: a
 // device or an endless pipe would otherwise be read until the memory ran out.
 std::optional<std::string> ReadKeyScriptFile(const std::string& path, size_t limit,
                                              std::string* error) {
-  const std::string name = "the key script " + Quoted(path);
-  auto failed = [&](std::string why) -> std::optional<std::string> {
-    *error = name + " " + why;
-    return std::nullopt;
-  };
-  auto system_error = [&] { return failed(std::string("cannot be read: ") + std::strerror(errno)); };
-  // Looked at before it is opened, since opening a device may itself do something.
-  struct stat info;
-  if (::stat(path.c_str(), &info) != 0) return system_error();
-  if (auto why = Unreadable(info, limit)) return failed(*why);
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return system_error();
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  // The name may have been given to something else between the look and the open.
-  if (::fstat(fd, &info) != 0) return system_error();
-  if (auto why = Unreadable(info, limit)) return failed(*why);
-  // A pipe or a file of /proc says nothing of its length: read up to one byte past the
-  // limit, which is enough to know the script is too long.
-  std::string text;
-  char block[64 * 1024];
-  for (;;) {
-    const ssize_t got = ::read(fd, block, std::min(sizeof block, limit + 1 - text.size()));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return system_error();
-    if (got == 0) return text;
-    text.append(block, static_cast<size_t>(got));
-    if (text.size() > limit) return failed("is longer than " + std::to_string(limit) + " bytes");
+  const WholeFileRead read =
+      ReadBoundedFile(path, {.most = limit, .kinds = WholeFileLimits::Kinds::kFilesAndPipes});
+  std::string why;
+  using Problem = WholeFileRead::Problem;
+  switch (read.problem) {
+    case Problem::kNone:
+      return read.bytes;
+    case Problem::kDirectory:
+      why = "is a directory";
+      break;
+    case Problem::kNotAFile:
+    case Problem::kForeign:
+      why = "is not a regular file or a pipe";
+      break;
+    case Problem::kTooLong:
+      why = "is longer than " + std::to_string(limit) + " bytes";
+      break;
+    case Problem::kMissing:
+    case Problem::kSystem:
+      why = std::string("cannot be read: ") + std::strerror(read.error);
+      break;
   }
+  *error = "the key script " + Quoted(path) + " " + why;
+  return std::nullopt;
 }
 
 double Hundredth(int64_t k) { return static_cast<double>(k) / 100; }
@@ -161,6 +138,11 @@ void HeadlessHost::OnTrace(std::function<void(const std::string&)> sink) {
 }
 
 void HeadlessHost::TraceEnd(int status) { Trace(FixedSeconds(now_) + " end " + std::to_string(status)); }
+
+void HeadlessHost::RunEnded(std::optional<int> status) {
+  RunOver();
+  if (status) TraceEnd(*status);
+}
 
 void HeadlessHost::Attach(const Screen& screen, Keyboard& keyboard) {
   screen_ = &screen;

@@ -45,9 +45,7 @@ struct HeadlessOptions {
 };
 
 // Thrown out of the program when virtual time reaches `until`.
-struct HeadlessTimeUp {
-  double time = 0;
-};
+using HeadlessTimeUp = HostStopped;
 
 class HeadlessHost : public Host {
  public:
@@ -97,6 +95,8 @@ class HeadlessHost : public Host {
   void FileWritten(std::string_view name, int64_t position,
                    std::span<const uint8_t> bytes) override;
   void RandomSeeded(double x) override;
+  // Takes the end's pictures (RunOver) and, when the program ended, the trace's end line.
+  void RunEnded(std::optional<int> status) override;
 
  private:
   // Moves virtual time to t: shots due on the way are taken first (the screen does not

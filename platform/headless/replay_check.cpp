@@ -11,9 +11,9 @@
 #include <thread>
 
 #include "platform/headless/headless_host.h"
-#include "platform/headless/headless_run.h"
 #include "platform/kit/memory_files.h"
 #include "platform/kit/replay_file.h"
+#include "platform/kit/run_end.h"
 
 namespace qm {
 
@@ -46,12 +46,10 @@ ReplayCheck CheckReplay(std::string name, const Replay& replay, const CheckGroun
   options.until = std::numeric_limits<double>::infinity();
   HeadlessHost host(std::move(options));
   ReplayPlayer player(replay, host);
-  const HeadlessResult result = RunHeadless(host, &player);
+  const RunEnd end = RunToEnd(host, &player);
   check.played = true;
-  check.score = result.score;
-  check.reached = player.ReachedRecordedEnd(
-      result.ended ? std::optional<int>(result.status) : std::nullopt, result.replay_at_end,
-      result.score);
+  check.score = end.score;
+  check.reached = ReachedRecordedEnd(player, end);
   return check;
 }
 

@@ -6,8 +6,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <filesystem>
-#include <system_error>
 
 #include "platform/kit/quoted.h"
 #include "platform/kit/run_link.h"
@@ -67,10 +65,9 @@ constexpr unsigned kMostJobs = 1024;
 constexpr std::array kOptions = {
     Row{"--dir", "DIR",
         "the game's working directory, where BrickDat.brk is kept\n"
-        "(default: the current directory)",
+        "(default: the current directory), made when missing",
         [](RunnerCommandLine& l, std::string_view v) -> Verdict {
-          std::error_code ec;
-          if (!std::filesystem::is_directory(v, ec)) return "no directory " + Quoted(v);
+          if (v.empty()) return std::string("--dir wants a directory");
           l.options.host.directory = v;
           return std::nullopt;
         }},
