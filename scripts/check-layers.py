@@ -12,7 +12,8 @@ import sys
 
 EMULATED_PC = "platform"
 KIT = "platform/kit"
-HOSTS = ("platform/headless", "platform/sdl", "platform/web")
+# The hosts named here have system headers of their own below; check_tree adds the rest.
+HOSTS = {"platform/headless", "platform/sdl", "platform/web"}
 
 # Who may include whom, by folder.
 ALLOWED = {
@@ -98,6 +99,11 @@ def check_tree(root):
         for p in root.rglob(pattern)
         if not any(part.startswith("build") or part.startswith(".") for part in p.relative_to(root).parts)
     )
+    # Every other folder of platform/ is a host: a new one needs no line here.
+    for folder in {folder_of(f) for f in files}:
+        if folder.startswith(EMULATED_PC + "/") and folder not in ALLOWED:
+            ALLOWED[folder] = {EMULATED_PC, KIT, folder}
+            HOSTS.add(folder)
     unknown = sorted({folder_of(f) for f in files} - set(ALLOWED) - set(ANYTHING))
     found = [f"{folder}/: a folder the layers do not know; add it to scripts/check-layers.py"
              for folder in unknown]

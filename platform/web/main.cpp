@@ -29,6 +29,9 @@ EM_JS(void, QmEnded, (int status, const char* replay), {
 EM_JS(void, QmReplayEnded, (int status, const char* line), {
   Module.qm.replayEnded(status, UTF8ToString(line));
 });
+EM_JS(void, QmReplayStarted, (const char* record), {
+  Module.qm.replayStarted(UTF8ToString(record));
+});
 
 // A playback's record lives in the page's memory, never in the player's IndexedDB.
 constexpr const char* kPlaybackDirectory = "/playback";
@@ -57,6 +60,7 @@ int PlayReplay(const std::string& path) {
 
   qm::ReplayPlayer player(*replay, host);
   host.PlayReplay(&player);
+  QmReplayStarted(qm::ReplayRecordLine(replay->start).c_str());
   const qm::RunEnd end = qm::RunToEnd(host, &player);
   const bool reached = qm::ReachedRecordedEnd(player, end);
   const std::string line = qm::ReplayEndLine(reached, end.score);
