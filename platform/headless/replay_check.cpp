@@ -19,9 +19,13 @@ namespace qm {
 
 CheckGround CheckGroundHere(const std::string& working_directory,
                             const std::vector<std::string>& data_directories) {
+  HeadlessOptions options;
+  options.directory = working_directory;
+  options.data_directories = data_directories;
+  HeadlessHost host(std::move(options));
   CheckGround ground;
-  ground.here = StartHere(working_directory, data_directories);
-  ground.picture = TitlePictureHere(working_directory, data_directories);
+  ground.here = StartHere(host);
+  ground.picture = TitlePictureBytes(host);
   // Hashed from the bytes the checks use, should the file have changed between the reads.
   ground.here.picture.reset();
   if (ground.picture) ground.here.picture = Fnv1a64(*ground.picture);

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <type_traits>
 #include <limits>
 #include <system_error>
@@ -178,30 +179,36 @@ std::optional<std::string> ReadRegularFile(const std::string& path, size_t limit
   return ReadBoundedFile(path, {.most = limit, .first_bytes_only = true}).bytes;
 }
 
-// The hash of the picture the game would open, by the game's own rule; none when it
-// would find none or could not read the one it found.
-std::optional<uint64_t> HashOfPicture(Host& host) {
+// The picture the game would open, by the game's own rule, a block at a time to `take`;
+// false when it would find none or could not read the one it found.
+bool ReadPicture(Host& host, const std::function<void(std::string_view)>& take) {
   FileService& files = host.Files();
   FileService::Opened opened;
   if (OpenDataFile(files, DataFileCandidates(host, kPictureFile), opened, nullptr) !=
       FileStatus::kDone) {
-    return std::nullopt;
+    return false;
   }
-  uint64_t hash = Fnv1a64("");
-  std::optional<uint64_t> result;
+  bool whole = false;
   std::string block;
   for (int64_t offset = 0;; offset += static_cast<int64_t>(block.size())) {
     if (files.ReadAt(opened.handle, offset, 64 * 1024, block) != FileStatus::kDone) break;
     if (block.empty()) {
-      result = hash;
+      whole = true;
       break;
     }
-    hash = Fnv1a64(block, hash);
+    take(block);
   }
   files.Close(opened.handle);
-  return result;
+  return whole;
 }
 
+std::optional<uint64_t> HashOfPicture(Host& host) {
+  uint64_t hash = Fnv1a64("");
+  if (!ReadPicture(host, [&hash](std::string_view block) { hash = Fnv1a64(block, hash); })) {
+    return std::nullopt;
+  }
+  return hash;
+}
 
 }  // namespace
 
@@ -494,11 +501,12 @@ std::string ReplayRecordLine(const ReplayStart& start) {
   return "Played against " + whose + of + (name.empty() ? " and no name" : "");
 }
 
-std::optional<std::string> TitlePictureHere(const std::string& working_directory,
-                                            const std::vector<std::string>& data_directories) {
-  const std::optional<std::string> path = FindPicture(working_directory, data_directories);
-  if (!path) return std::nullopt;
-  return ReadRegularFile(*path, std::numeric_limits<size_t>::max());
+std::optional<std::string> TitlePictureBytes(Host& host) {
+  std::string bytes;
+  if (!ReadPicture(host, [&bytes](std::string_view block) { bytes += block; })) {
+    return std::nullopt;
+  }
+  return bytes;
 }
 
 std::string ReplayVerdict(bool reached, float score) {

@@ -69,8 +69,7 @@ bool PrepareReplayRecord(const std::string& directory, const ReplayStart& start,
                          std::string* error);
 
 // The title picture's bytes where StartHere finds it; nothing when there is none.
-std::optional<std::string> TitlePictureHere(const std::string& working_directory,
-                                            const std::vector<std::string>& data_directories);
+std::optional<std::string> TitlePictureBytes(Host& host);
 // Whose record a replay was played against and its score, from its record line, for a
 // host to show above a playback: "Played against Al's record of 580".
 std::string ReplayRecordLine(const ReplayStart& start);
