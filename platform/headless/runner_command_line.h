@@ -43,6 +43,7 @@ struct RunnerOptions {
   std::string link_path;
   std::string page_address;
   bool until_given = false;
+  bool directory_given = false;
   bool keys_given = false;
   bool start_given = false;
 };
