@@ -57,6 +57,27 @@ status=0
 rm -f "$work"/help.err "$work"/bad.err
 [ -z "$(ls -A "$home")" ] || fail "the command line left files: $(ls -A "$home")"
 
+# A game that cannot start, as from the desktop (no terminal): the line on stderr, a box
+# that says it on the display, and the status at once, never waiting for the box. With
+# no display, the line alone.
+touch "$work/not-a-folder"
+cannot_start=("${run_env[@]}" XDG_DATA_HOME="$work/not-a-folder/data" "$game" --user-dir)
+status=0
+"${cannot_start[@]}" </dev/null >"$work/cannot.out" 2>"$work/cannot.err" || status=$?
+[ "$status" -eq 1 ] || fail "a game that cannot start gave status $status"
+grep -q "^quillenmarsh: cannot make $work/not-a-folder/data" "$work/cannot.err" ||
+  fail "a game that cannot start said $(cat "$work/cannot.err")"
+[ "$(wc -l <"$work/cannot.err")" -eq 1 ] || fail "a game that cannot start said more"
+# xdotool does not look at the box's window; xwininfo does.
+box() { xwininfo -root -tree | grep -q '"Quillenmarsh cannot start"'; }
+wait_for box || fail "no message box said that the game cannot start"
+status=0
+env -u DISPLAY "${cannot_start[@]}" </dev/null >"$work/cannot-blind.out" 2>"$work/cannot-blind.err" ||
+  status=$?
+[ "$status" -eq 1 ] || fail "with no display, a game that cannot start gave status $status"
+grep -q "^quillenmarsh: cannot make" "$work/cannot-blind.err" || fail "with no display: no line"
+rm -f "$work"/cannot*.err
+
 # The first start: the record and a screenshot in the data folder.
 start first
 [ "$(stat -c %a "$data")" = 700 ] || fail "the data folder is $(stat -c %a "$data")"
