@@ -219,12 +219,15 @@ struct SdlHost::Devices {
     RenderFrame(*screen, image, blink_on);
     shown_generation = screen->Generation();
     shown_blink_on = blink_on;
-    if (marks_changed) {
-      overlay.Draw(marks);
+    // The marks stand on the picture's raster, which a change of mode changes.
+    const bool marks_redrawn =
+        marks_changed || marks.width != image.width || marks.height != image.height;
+    if (marks_redrawn) {
+      overlay.Draw(marks, image.width, image.height);
       marks_generation = overlay.Generation();
     }
     // Reprinting a label draws the pixels that were there: no change, and no show.
-    if (shown_any && !marks_changed && !window_changed && image.pixels == shown.pixels &&
+    if (shown_any && !marks_redrawn && !window_changed && image.pixels == shown.pixels &&
         image.palette == shown.palette) {
       if (present_log != nullptr && !busy) {
         present_log->Unchanged(keyboard != nullptr ? keyboard->Queued() : 0);
