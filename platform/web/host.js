@@ -131,7 +131,8 @@ Module.qm = (function () {
     return text.length;
   }
 
-  // --- the canvas, 320x200, drawn only when the game's screen changed
+  // --- the canvas, in the raster of the screen's mode (320x200 in graphics, 360x400 in
+  // the text mode), drawn only when the game's screen changed; the page shows it at 4:3
   let image = null;
   let context = null;
   let firstShow = null;
@@ -139,6 +140,11 @@ Module.qm = (function () {
   function show(rgba, width, height) {
     if (!context) {
       context = document.getElementById('screen').getContext('2d', { alpha: false });
+    }
+    if (!image || image.width !== width || image.height !== height) {
+      // A new size clears the canvas; the picture below fills it all.
+      context.canvas.width = width;
+      context.canvas.height = height;
       image = context.createImageData(width, height);
     }
     image.data.set(HEAPU8.subarray(rgba, rgba + width * height * 4));
