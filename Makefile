@@ -1,10 +1,15 @@
 # The two commands a newcomer needs: `make play` and `make test`. The real build is CMake.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
+# Where `make install` puts the programs and the game's data under PREFIX; a games layout
+# is BINDIR=games DATADIR=share/games. The desktop entry, icons, metainfo and manual
+# pages go under share/ whatever DATADIR is.
+BINDIR ?= bin
+DATADIR ?= share
 FUZZ_SECONDS ?= 600
 
 .PHONY: play build web play-web test fuzz fuzz-corpus bench soak title-picture readme-gif install \
-	clean
+	release-art deb dist dist-web release-check clean
 
 # Debian's emcc finds its JavaScript optimiser's acorn only through NODE_PATH, and must not
 # take another python from PATH.
@@ -47,12 +52,14 @@ fuzz:
 	scripts/install-deps.sh fuzz
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DQM_SANITIZE=ON -DQM_FUZZ=ON -DQM_WITH_SDL=OFF
-	cmake --build build-fuzz -j $(JOBS) --target picture_fuzzer replay_fuzzer
-	mkdir -p build-fuzz/corpus build-fuzz/replay-corpus
+	cmake --build build-fuzz -j $(JOBS) --target picture_fuzzer replay_fuzzer link_fuzzer
+	mkdir -p build-fuzz/corpus build-fuzz/replay-corpus build-fuzz/link-corpus
 	build-fuzz/picture_fuzzer -fork=$(JOBS) -max_total_time=$(FUZZ_SECONDS) -max_len=70000 \
 	  build-fuzz/corpus fuzz/corpus/picture_fuzzer
 	build-fuzz/replay_fuzzer -fork=$(JOBS) -max_total_time=$(FUZZ_SECONDS) -max_len=4096 \
 	  build-fuzz/replay-corpus fuzz/corpus/replay_fuzzer
+	build-fuzz/link_fuzzer -fork=$(JOBS) -max_total_time=$(FUZZ_SECONDS) -max_len=8192 \
+	  build-fuzz/link-corpus fuzz/corpus/link_fuzzer
 
 # Folds what `make fuzz` found into the committed corpus: only the inputs that add
 # coverage beyond it are copied in.
@@ -60,6 +67,7 @@ fuzz-corpus:
 	build-fuzz/picture_fuzzer -merge=1 -max_len=70000 fuzz/corpus/picture_fuzzer build-fuzz/corpus
 	build-fuzz/replay_fuzzer -merge=1 -max_len=4096 fuzz/corpus/replay_fuzzer \
 	  build-fuzz/replay-corpus
+	build-fuzz/link_fuzzer -merge=1 -max_len=8192 fuzz/corpus/link_fuzzer build-fuzz/link-corpus
 
 bench:
 	scripts/install-deps.sh bench
@@ -85,14 +93,39 @@ title-picture:
 	scripts/install-deps.sh play
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 	cmake --build build -j $(JOBS) --target make_title_picture
-	build/make_title_picture assets/Bricks.efx assets/quillenmarsh.png
+	build/make_title_picture assets/Bricks.efx
+
+# The icons from dist/icons/quillenmarsh.svg and the screenshot of a game, by the runner.
+release-art: build
+	scripts/make-release-art.sh build/quillenmarsh-headless
 
 # The README's moving picture of a game on level 5, made by the runner.
 readme-gif: build
 	scripts/make-readme-gif.sh build/quillenmarsh-headless
 
-install: build
-	cmake --install build --prefix $(PREFIX)
+# Builds and installs, and nothing else: the build's packages must be there already
+# (`make build` installs them), since an install is often run by another user than the
+# build's, or into a DESTDIR for a package.
+install:
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX) \
+	  -DCMAKE_INSTALL_BINDIR=$(BINDIR) -DCMAKE_INSTALL_DATADIR=$(DATADIR)
+	cmake --build build -j $(JOBS)
+	DESTDIR=$(DESTDIR) cmake --install build
+
+# The Debian package, built by dpkg-buildpackage from the source tarball in a clean tree:
+# build-deb/quillenmarsh_VERSION_ARCH.deb.
+deb:
+	scripts/install-deps.sh release
+	JOBS=$(JOBS) scripts/build-deb.sh build-deb
+
+# What a release must be before it is handed on (scripts/release-check.sh says what).
+release-check:
+	scripts/install-deps.sh release
+	JOBS=$(JOBS) scripts/release-check.sh
+
+# The source tarball of the last commit: build-dist/quillenmarsh-VERSION.tar.gz.
+dist:
+	scripts/dist.sh build-dist
 
 clean:
-	rm -rf build build-test build-fuzz build-bench build-web
+	rm -rf build build-test build-fuzz build-bench build-web build-deb build-dist build-dist-web

@@ -31,7 +31,7 @@ void ShowScoreAndLevelUp(Platform& pc, GameState& state) {
 
 void StepBricks(Platform& pc, GameState& state, const ScreenImage& brick) {
   for (int i = 1; i <= kBricksInPlay; ++i) {
-    BrickSlot& slot = state.BrickTable[i];
+    BrickSlot& slot = state.BrickTable[static_cast<size_t>(i)];
     pc.screen.DrawImageXor(slot.x, slot.y, brick);
     if (slot.y >= kTopBrickRow) {
       slot.y -= 1;

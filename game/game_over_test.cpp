@@ -139,6 +139,20 @@ TEST(GameOverTest, TuneThenSlidingLinesPacedBySilentTones) {
   }
 }
 
+// Whether the sprites' list would be read again from its first value: a copy of it reads
+// the whole list as a fresh one does.
+bool SpritesRewound(SpriteData sprites) {
+  SpriteData fresh;
+  try {
+    for (size_t i = 0; i < SpriteData::kSize; ++i) {
+      if (sprites.Read() != fresh.Read()) return false;
+    }
+  } catch (const PlatformError&) {
+    return false;
+  }
+  return true;
+}
+
 TEST(PlayAgainTest, YesInEitherCaseRewindsTheSpritesAndReturns) {
   const std::vector<std::vector<std::string>> answers = {
       {"y"}, {"Y"}, {"q", key::Extended(key::kLeft), "", "N?", "Y"},
@@ -147,13 +161,13 @@ TEST(PlayAgainTest, YesInEitherCaseRewindsTheSpritesAndReturns) {
   for (const auto& keys : answers) {
     SCOPED_TRACE(keys.back());
     TestGame g;
-    ASSERT_NE(g.session.Sprites.Position(), 0u);
+    ASSERT_FALSE(SpritesRewound(g.session.Sprites));
     for (const std::string& key : keys) {
       if (!key.empty()) g.Type(key);
     }
     g.Type("n");  // left for the menu
     AskPlayAgain(g.pc, g.session);
-    EXPECT_EQ(g.session.Sprites.Position(), 0u);
+    EXPECT_TRUE(SpritesRewound(g.session.Sprites));
     EXPECT_EQ(g.pc.keyboard.Queued(), 1u);
     EXPECT_EQ(ScreenText(g.Screen(), 1, 1, 33), "Do you want to play again? (Y/N) ");
     EXPECT_EQ(CellColour(g.Screen(), 1, 1), kWhite);
@@ -176,7 +190,7 @@ TEST(PlayAgainTest, NoInEitherCaseEndsTheProgramWithStatus0) {
     }
     EXPECT_EQ(status, 0);
     EXPECT_EQ(g.pc.keyboard.Queued(), 1u) << "nothing read after the answer";
-    EXPECT_NE(g.session.Sprites.Position(), 0u);
+    EXPECT_FALSE(SpritesRewound(g.session.Sprites));
   }
 }
 

@@ -12,7 +12,6 @@ class SpriteData {
   // The next value; the list is read strictly in sequence.
   float Read();
   void Rewind() { position_ = 0; }
-  size_t Position() const { return position_; }
 
  private:
   size_t position_ = 0;

@@ -36,7 +36,6 @@ TEST(SpriteDataTest, BallComesColumnByColumnThenBrickRowByRow) {
       EXPECT_EQ(data.Read(), core ? 6 : 0) << "brick x=" << x << " y=" << y;
     }
   }
-  EXPECT_EQ(data.Position(), SpriteData::kSize);
 }
 
 TEST(SpriteDataTest, RewindGivesTheSameListAgain) {
@@ -44,7 +43,6 @@ TEST(SpriteDataTest, RewindGivesTheSameListAgain) {
   std::array<float, SpriteData::kSize> first{};
   for (float& v : first) v = data.Read();
   data.Rewind();
-  EXPECT_EQ(data.Position(), 0u);
   for (size_t i = 0; i < first.size(); ++i) {
     ASSERT_EQ(data.Read(), first[i]) << "value " << i;
   }
@@ -53,13 +51,15 @@ TEST(SpriteDataTest, RewindGivesTheSameListAgain) {
 TEST(SpriteDataTest, ReadingPastTheEndIsAnErrorNotGarbage) {
   SpriteData data;
   for (size_t i = 0; i < SpriteData::kSize; ++i) data.Read();
-  try {
-    data.Read();
-    FAIL() << "a 529th value was read";
-  } catch (const PlatformError& error) {
-    EXPECT_EQ(error.message, "Out of DATA");
+  // A failed read does not move on either: the next one fails the same way.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    try {
+      data.Read();
+      FAIL() << "a value past the end was read";
+    } catch (const PlatformError& error) {
+      EXPECT_EQ(error.message, "Out of DATA");
+    }
   }
-  EXPECT_EQ(data.Position(), SpriteData::kSize);
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ GameSprites SetUpGame(Platform& pc, Session& session, GameState& state) {
   state.Score = 0;
   state.Level = 1;
   for (int i = 1; i <= kBricksInPlay; ++i) {
-    BrickSlot& slot = state.BrickTable[i];
+    BrickSlot& slot = state.BrickTable[static_cast<size_t>(i)];
     slot.x = RandomBrickColumn(pc);
     slot.y = 112;
     pc.screen.DrawImageXor(slot.x, slot.y, sprites.BrickSprite);

@@ -53,12 +53,12 @@ struct DecoderTables {
   // Where each slot's string stands in the history. The slot the next code may make is
   // filled in ahead, as the last string and one pixel more, so that a code naming it is
   // copied like any other; with a full table that is the spare slot at the end.
-  std::array<uint16_t, kTableSlots + 1> StringStart;
-  std::array<uint16_t, kTableSlots + 1> StringLength;
+  std::array<uint16_t, kTableSlots + 1> string_start;
+  std::array<uint16_t, kTableSlots + 1> string_length;
   // The roots' own pixels; the first pixel of the last string once the history has been
   // started afresh; then the output since the last clear code. Only what has been put
   // out is ever read as pixels.
-  std::array<uint8_t, kHistoryBytes> History;
+  std::array<uint8_t, kHistoryBytes> history;
   std::array<uint8_t, 255> BlockBuffer;
 
   const uint8_t* BlockEnd() const { return BlockBuffer.data() + BlockBuffer.size(); }
@@ -103,17 +103,17 @@ class TitlePictureDecoder {
       StartMaxCode = (1 << (MinCodeSize + 1)) - 1;
       // A root's string is the root itself, low 8 bits; it is copied like any other.
       for (int root = 0; root < FirstFree; ++root) {
-        tables_.History[static_cast<size_t>(root)] = static_cast<uint8_t>(root);
-        tables_.StringStart[static_cast<size_t>(root)] = static_cast<uint16_t>(root);
-        tables_.StringLength[static_cast<size_t>(root)] = 1;
+        tables_.history[static_cast<size_t>(root)] = static_cast<uint8_t>(root);
+        tables_.string_start[static_cast<size_t>(root)] = static_cast<uint16_t>(root);
+        tables_.string_length[static_cast<size_t>(root)] = 1;
       }
       last_pixel_at_ = static_cast<uint32_t>(FirstFree);
       history_start_ = last_pixel_at_ + 1;
       placed_ = history_start_;
       // Before a first clear code, the string before the first code is pixel 0.
-      tables_.History[last_pixel_at_] = 0;
-      tables_.StringStart[static_cast<size_t>(FirstFree)] = static_cast<uint16_t>(last_pixel_at_);
-      tables_.StringLength[static_cast<size_t>(FirstFree)] = kNotInHistory;
+      tables_.history[last_pixel_at_] = 0;
+      tables_.string_start[static_cast<size_t>(FirstFree)] = static_cast<uint16_t>(last_pixel_at_);
+      tables_.string_length[static_cast<size_t>(FirstFree)] = kNotInHistory;
     }
     StartRow();
   }
@@ -189,7 +189,7 @@ class TitlePictureDecoder {
       const int Code = static_cast<int>(bits & static_cast<uint64_t>(MaxCode));
       // The clear code, the end code and a code beyond the table.
       if (static_cast<unsigned>(Code - clear_code) <= 1 || Code > NextFree) break;
-      const uint32_t length = t.StringLength[static_cast<size_t>(Code)];
+      const uint32_t length = t.string_length[static_cast<size_t>(Code)];
       if (length - 1 >= kLongestString) break;
       bits >>= CodeSize;
       count -= CodeSize;
@@ -229,14 +229,14 @@ class TitlePictureDecoder {
       // The code after a clear is a pixel, whatever it is, even another clear code.
       Code = ReadCode();
       const uint32_t at = s.end;
-      tables_.History[s.end++] = static_cast<uint8_t>(Code);
+      tables_.history[s.end++] = static_cast<uint8_t>(Code);
       s.LastCode = Code;
       MakeNext(tables_, s.NextFree, at, 1, Code >= FirstFree);
       return EndOfCycle() || Code == EndCode;
     }
     if (Code > s.NextFree) return true;
     const uint32_t at = s.end;
-    uint32_t length = tables_.StringLength[static_cast<size_t>(Code)];
+    uint32_t length = tables_.string_length[static_cast<size_t>(Code)];
     bool follows_chain = false;
     if (length - 1 < kLongestString) {
       CopyString(tables_, Code, s.NextFree, at, length);
@@ -246,8 +246,8 @@ class TitlePictureDecoder {
                                   : PutChain(Code, false, at, s.NextFree);
       if (length == 0) return true;
       if (!follows_chain) {
-        tables_.StringStart[static_cast<size_t>(Code)] = static_cast<uint16_t>(at);
-        tables_.StringLength[static_cast<size_t>(Code)] = static_cast<uint16_t>(length);
+        tables_.string_start[static_cast<size_t>(Code)] = static_cast<uint16_t>(at);
+        tables_.string_length[static_cast<size_t>(Code)] = static_cast<uint16_t>(length);
       }
     }
     s.end = at + length;
@@ -287,9 +287,9 @@ class TitlePictureDecoder {
   // first one, which is written first.
   static void CopyString(DecoderTables& t, int code, int next_free, uint32_t at,
                          uint32_t length) {
-    uint8_t* const history = t.History.data();
-    history[at] = history[t.StringStart[static_cast<size_t>(next_free)]];
-    const uint8_t* from = history + t.StringStart[static_cast<size_t>(code)];
+    uint8_t* const history = t.history.data();
+    history[at] = history[t.string_start[static_cast<size_t>(next_free)]];
+    const uint8_t* from = history + t.string_start[static_cast<size_t>(code)];
     for (uint32_t i = 0; i < length; i += kCopyPiece) {
       std::memmove(history + at + i, from + i, kCopyPiece);
     }
@@ -302,7 +302,7 @@ class TitlePictureDecoder {
     if (NextFree >= kTableSlots) return;
     const auto slot = static_cast<size_t>(NextFree);
     t.PrefixTable[slot] = static_cast<int16_t>(LastCode);
-    t.SuffixTable[slot] = t.History[at];
+    t.SuffixTable[slot] = t.history[at];
     ++NextFree;
     if (NextFree > MaxCode && CodeSize < kMaxCodeSize) {
       ++CodeSize;
@@ -316,8 +316,8 @@ class TitlePictureDecoder {
   static void MakeNext(DecoderTables& t, int next_free, uint32_t at, uint32_t length,
                        bool follows_chain) {
     const auto slot = static_cast<size_t>(next_free);
-    t.StringStart[slot] = static_cast<uint16_t>(at);
-    t.StringLength[slot] =
+    t.string_start[slot] = static_cast<uint16_t>(at);
+    t.string_length[slot] =
         follows_chain ? kFollowChain : static_cast<uint16_t>(length + 1);
   }
 
@@ -353,8 +353,8 @@ class TitlePictureDecoder {
     auto& stack = tables_.PixelStack;
     int count = 0;
     if (slot_being_made) {
-      const uint16_t last_start = tables_.StringStart[static_cast<size_t>(next_free)];
-      stack[static_cast<size_t>(count++)] = tables_.History[last_start];
+      const uint16_t last_start = tables_.string_start[static_cast<size_t>(next_free)];
+      stack[static_cast<size_t>(count++)] = tables_.history[last_start];
     }
     int Cur = code;
     while (Cur >= FirstFree) {
@@ -362,7 +362,7 @@ class TitlePictureDecoder {
       stack[static_cast<size_t>(count++)] = tables_.SuffixTable[static_cast<size_t>(Cur)];
       Cur = tables_.PrefixTable[static_cast<size_t>(Cur)];
     }
-    auto& history = tables_.History;
+    auto& history = tables_.history;
     uint32_t end = at;
     history[end++] = static_cast<uint8_t>(Cur);
     while (count > 0) history[end++] = stack[static_cast<size_t>(--count)];
@@ -375,16 +375,16 @@ class TitlePictureDecoder {
   uint32_t StartHistoryAfresh(uint32_t end, int next_free) {
     Place(end - placed_);
     for (int slot = FirstFree; slot < next_free; ++slot) {
-      uint16_t& length = tables_.StringLength[static_cast<size_t>(slot)];
+      uint16_t& length = tables_.string_length[static_cast<size_t>(slot)];
       if (length != kFollowChain) length = kNotInHistory;
     }
     // The slot being made keeps the first pixel of the last string, for a code that
     // names it before it is made.
     const auto next = static_cast<size_t>(next_free);
-    auto& history = tables_.History;
-    history[last_pixel_at_] = history[tables_.StringStart[next]];
-    tables_.StringStart[next] = static_cast<uint16_t>(last_pixel_at_);
-    if (tables_.StringLength[next] != kFollowChain) tables_.StringLength[next] = kNotInHistory;
+    auto& history = tables_.history;
+    history[last_pixel_at_] = history[tables_.string_start[next]];
+    tables_.string_start[next] = static_cast<uint16_t>(last_pixel_at_);
+    if (tables_.string_length[next] != kFollowChain) tables_.string_length[next] = kNotInHistory;
     placed_ = history_start_;
     return history_start_;
   }
@@ -411,7 +411,7 @@ class TitlePictureDecoder {
       if (from < to) {
         pc_.screen.StoreFrameBytes(
             static_cast<int32_t>(RowBase + from),
-            tables_.History.data() + placed_ + static_cast<uint64_t>(from - X),
+            tables_.history.data() + placed_ + static_cast<uint64_t>(from - X),
             static_cast<int32_t>(to - from));
       }
     }

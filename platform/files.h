@@ -1,5 +1,6 @@
 // Files by number, as the game uses them: byte positions from 1, zero bytes past the end.
-// A refused operation is a PlatformError with the DOS wording of the reason.
+// A refused operation is a PlatformError with the DOS wording of the reason. The bytes
+// themselves are the host's, through its FileService.
 #pragma once
 
 #include <cstdint>
@@ -10,11 +11,6 @@
 namespace qm {
 
 class Host;
-
-// A file-size limit (ulimit -f) must cut a write short as a full disk does, which the
-// record's put-back then mends; by default the system kills the program first. Each
-// program's entry calls this once.
-void LetFileSizeLimitsRefuseWrites();
 
 class FileTable {
  public:
@@ -38,17 +34,20 @@ class FileTable {
   void CloseFile(int number);
   void CloseAllFiles();
   // An advisory lock on the whole file, so that two games in one folder take turns at
-  // it; held until UnlockFile or the close. A lock held elsewhere is waited for, up to
-  // kLockPatience of real time. False when none could be had (a file system without
-  // locks, a holder that does not let go): the caller goes on without one.
-  bool LockFile(int number);
+  // it; held until UnlockFile or the close. A lock held elsewhere is waited for as long
+  // as it is held, on the host's clock; a wait past kLockPatience is told to the host
+  // with `notice` until it ends. False only where no locks can be had (a file system
+  // without them): the caller goes on without one.
+  bool LockFile(int number, std::string_view notice);
   void UnlockFile(int number) noexcept;
-  static constexpr double kLockPatience = 2.0;  // seconds
+  static constexpr double kLockPatience = 2.0;  // seconds of host time
+  // How often a held lock is tried again.
+  static constexpr double kLockRetry = 0.01;  // seconds of host time
   bool IsOpen(int number) const { return open_.count(number) != 0; }
 
  private:
   struct OpenFile {
-    int fd = -1;
+    int handle = -1;
     std::string name;
     bool writable = false;
     int64_t position = 1;
@@ -61,10 +60,11 @@ class FileTable {
     // a picture of a few hundred bytes costs no 64 KiB buffer.
     int64_t size_at_open = 0;
   };
+  void Open(std::string_view name, int number, bool for_update, const char* place);
   OpenFile& Get(int number, const char* place);
   std::string ReadFrom(int number, int64_t position, size_t count, const char* place);
   // Up to `count` bytes from `offset`, fewer at the end of the file.
-  static std::string ReadSpan(int fd, int64_t offset, size_t count, const char* place);
+  std::string ReadSpan(int handle, int64_t offset, size_t count, const char* place);
 
   Host& host_;
   std::map<int, OpenFile> open_;
@@ -73,8 +73,8 @@ class FileTable {
 // LockFile for a scope.
 class FileLock {
  public:
-  FileLock(FileTable& files, int number)
-      : files_(files), number_(number), held_(files.LockFile(number)) {}
+  FileLock(FileTable& files, int number, std::string_view notice)
+      : files_(files), number_(number), held_(files.LockFile(number, notice)) {}
   ~FileLock() {
     if (held_) files_.UnlockFile(number_);
   }

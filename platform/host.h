@@ -1,5 +1,6 @@
-// The narrow interface between the emulated PC and the real world. The SDL host and the
-// headless (virtual-time) host implement it; nothing else in the game knows which one runs.
+// The narrow interface between the emulated PC and the real world. The window, the
+// headless (virtual-time) runner, the browser and the null host implement it; nothing
+// else in the game knows which one runs.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +11,9 @@
 
 namespace qm {
 
-class Screen;
+class FileService;
 class Keyboard;
+class Screen;
 
 // One tone on the speaker's schedule. Frequency 0 is silence.
 struct Tone {
@@ -42,6 +44,27 @@ class Host {
   // polling with nothing changing, so the host may sleep (SDL) or jump ahead (headless)
   // until the next key. May throw ProgramEnd.
   virtual void Poll(bool idle) = 0;
+  // How many of the next `most` polls, none of them idle (the program draws before each),
+  // can pass with nothing happening but the host's time: no key typed, no picture taken or
+  // shown, no end. A host that shows the screen or reads devices between polls says 0.
+  virtual uint64_t QuietPolls(uint64_t most) {
+    (void)most;
+    return 0;
+  }
+  // Lets `count` such polls pass at once, with the time `count` calls of Poll(false) take.
+  virtual void PassQuietPolls(uint64_t count) {
+    for (uint64_t i = 0; i < count; ++i) Poll(false);
+  }
+
+  // The game's files: the record and the title picture (platform/file_service.h).
+  virtual FileService& Files() = 0;
+  // Lets time run until Now() >= t while another program holds a lock on one of the
+  // files. A host whose clock is not the real one gives the holder, which runs in real
+  // time, some of that time to finish in.
+  virtual void WaitForLock(double t) { WaitUntil(t); }
+  // A lock has been waited for past FileTable::kLockPatience: the host shows `notice`
+  // (in the game's words) until it is called again with an empty one.
+  virtual void LockWaitNotice(std::string_view notice) { (void)notice; }
 
   // The directory the game's files are relative to (the player's current directory).
   virtual std::string WorkingDirectory() { return "."; }

@@ -2,6 +2,8 @@
 // in: 16 EGA colours, a grey ramp and nine hue wheels of three intensities and saturations.
 #include "platform/palette.h"
 
+#include <cstddef>
+
 namespace qm {
 namespace {
 
@@ -32,20 +34,20 @@ constexpr std::array<WheelLevels, 9> kWheels = {{
 
 // One turn of the wheel in 24 steps: blue, magenta, red, yellow, green, cyan and back
 // toward blue. Each stretch moves one component between lo and hi through the levels.
-void AddWheel(const WheelLevels& l, Palette& palette, int& next) {
+void AddWheel(const WheelLevels& l, Palette& palette, std::size_t& next) {
   const uint8_t lo = l[0], hi = l[4];
   auto put = [&](uint8_t r, uint8_t g, uint8_t b) { palette[next++] = {r, g, b}; };
-  for (int k = 0; k <= 4; ++k) put(l[k], lo, hi);      // blue -> magenta
-  for (int k = 3; k >= 0; --k) put(hi, lo, l[k]);      // -> red
-  for (int k = 1; k <= 4; ++k) put(hi, l[k], lo);      // -> yellow
-  for (int k = 3; k >= 0; --k) put(l[k], hi, lo);      // -> green
-  for (int k = 1; k <= 4; ++k) put(lo, hi, l[k]);      // -> cyan
-  for (int k = 3; k >= 1; --k) put(lo, l[k], hi);      // toward blue
+  for (std::size_t k = 0; k <= 4; ++k) put(l[k], lo, hi);    // blue -> magenta
+  for (std::size_t k = 4; k-- > 0;) put(hi, lo, l[k]);       // -> red
+  for (std::size_t k = 1; k <= 4; ++k) put(hi, l[k], lo);    // -> yellow
+  for (std::size_t k = 4; k-- > 0;) put(l[k], hi, lo);       // -> green
+  for (std::size_t k = 1; k <= 4; ++k) put(lo, hi, l[k]);    // -> cyan
+  for (std::size_t k = 3; k >= 1; --k) put(lo, l[k], hi);    // toward blue
 }
 
 Palette BuildDefaultPalette() {
   Palette palette{};
-  int next = 0;
+  std::size_t next = 0;
   for (const Rgb6& c : kEgaColours) palette[next++] = c;
   for (uint8_t g : kGreys) palette[next++] = {g, g, g};
   for (const WheelLevels& wheel : kWheels) AddWheel(wheel, palette, next);

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/errors.h"
@@ -39,6 +43,30 @@ TEST(RoundHalfEvenTest, HalvesGoToTheEvenNeighbour) {
                {1.5, 2},   {2.49, 2}, {2.51, 3}, {-2.5, -2}, {312.5, 312},
                {1e12, INT_MAX}, {-1e12, INT_MIN}};
   for (const auto& c : cases) EXPECT_EQ(RoundHalfEven(c.in), c.out) << c.in;
+}
+
+TEST(RoundHalfEvenTest, AgreesWithTheCLibrarysRoundingEverywhere) {
+  // Halves and their neighbours at every scale, the ends of the ints, the place where
+  // doubles turn whole, and a float's every kind of value.
+  std::vector<double> values = {0.0, -0.0, 0x1p-1074, 0.49999999999999994, INT_MAX + 0.5,
+                                INT_MIN - 0.5, INT_MAX - 0.5, INT_MIN + 0.5,
+                                std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity(),
+                                std::numeric_limits<double>::quiet_NaN(), 1e300};
+  for (double scale = 1; scale < 0x1p60; scale *= 2) {
+    for (double v : {scale + 0.5, scale - 0.5, scale * 1.5, scale + 0.25}) {
+      values.push_back(v);
+      values.push_back(std::nextafter(v, 0.0));
+      values.push_back(std::nextafter(v, HUGE_VAL));
+    }
+  }
+  for (int i = 0; i <= 100000; ++i) values.push_back(static_cast<float>(i) / 320);
+  for (double v : std::vector<double>(values)) values.push_back(-v);
+  for (double v : values) {
+    const double r = std::nearbyint(v);
+    const int expected = !(r >= INT_MIN) ? INT_MIN : r > INT_MAX ? INT_MAX : static_cast<int>(r);
+    ASSERT_EQ(RoundHalfEven(v), expected) << v;
+  }
 }
 
 TEST_F(GraphicsScreen, CoordinatesAndColoursAreRoundedHalfToEven) {
@@ -286,10 +314,11 @@ TEST_F(GraphicsScreen, PixelsKeepTheLowEightBitsAndIgnoreTheOffScreen) {
   EXPECT_EQ(screen.ReadPixel(319.5f, 0), -1);  // 320 after rounding
   EXPECT_EQ(screen.ReadPixel(-0.5f, 0), 0);    // 0 after rounding
 
-  screen.StoreFrameByte(63999, 77);
-  screen.StoreFrameByte(320 * 3 + 4, 78);
-  screen.StoreFrameByte(-1, 79);
-  screen.StoreFrameByte(64000, 79);
+  const uint8_t bytes[] = {77, 78, 79};
+  screen.StoreFrameBytes(63999, &bytes[0], 1);
+  screen.StoreFrameBytes(320 * 3 + 4, &bytes[1], 1);
+  screen.StoreFrameBytes(-1, &bytes[2], 1);
+  screen.StoreFrameBytes(64000, &bytes[2], 1);
   EXPECT_EQ(screen.ReadPixel(319, 199), 77);
   EXPECT_EQ(screen.ReadPixel(4, 3), 78);
   EXPECT_EQ(PixelAt(screen.FrameBuffer(), 0, 0), 0);
@@ -489,50 +518,39 @@ TEST_F(GraphicsScreen, ImagesAtTheEdgesChangeExactlyTheirOwnPixels) {
   }
 }
 
-TEST(PrintTextTest, TextThatDoesNotFitStartsOnTheNextLine) {
-  Screen screen;
-  screen.MoveCursor(3, 35);
-  screen.PrintText("SCORE");
-  EXPECT_EQ(CellsText(screen, 3, 35, 6), "SCORE ");
-  EXPECT_EQ(screen.CursorRow(), 4);
-  EXPECT_EQ(screen.CursorColumn(), 1);
-
-  screen.MoveCursor(4, 35);
-  screen.PrintText(" 100000");
-  EXPECT_EQ(RowOfCells(screen, 4), "");
-  EXPECT_EQ(RowOfCells(screen, 5), " 100000");
-  EXPECT_EQ(screen.CursorRow(), 6);
-  EXPECT_EQ(screen.CursorColumn(), 1);
-
-  // Six characters fill columns 35 to 40 exactly and leave no empty row behind them.
-  screen.MoveCursor(4, 35);
-  screen.PrintText(" 99999");
-  EXPECT_EQ(CellsText(screen, 4, 35, 6), " 99999");
-  EXPECT_EQ(screen.CursorRow(), 5);
-  EXPECT_EQ(screen.CursorColumn(), 1);
-}
-
-TEST(PrintTextTest, LongTextWrapsAtColumnFortyAndTheEmptyTextEndsTheLine) {
-  Screen screen;
+// Where PrintText puts a text and leaves the cursor: a text that does not fit the rest of
+// its row starts on the next one, one longer than a row wraps at column 40, and the empty
+// text only ends the line. Each case on a clear screen; rows are read with trailing blanks
+// cut.
+TEST(PrintTextTest, WhereTheTextGoesAndTheCursorAfterIt) {
   const std::string fifty = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWX";
-  screen.MoveCursor(2, 1);
-  screen.PrintText(fifty);
-  EXPECT_EQ(RowOfCells(screen, 2), fifty.substr(0, 40));
-  EXPECT_EQ(RowOfCells(screen, 3), fifty.substr(40));
-  EXPECT_EQ(screen.CursorRow(), 4);
-  EXPECT_EQ(screen.CursorColumn(), 1);
-
-  screen.MoveCursor(10, 20);
-  screen.PrintText("");
-  EXPECT_EQ(screen.CursorRow(), 11);
-  EXPECT_EQ(screen.CursorColumn(), 1);
-
-  // A long text from the middle of a row starts on the next one, then wraps.
-  screen.MoveCursor(12, 5);
-  screen.PrintText(fifty);
-  EXPECT_EQ(RowOfCells(screen, 12), "");
-  EXPECT_EQ(RowOfCells(screen, 13), fifty.substr(0, 40));
-  EXPECT_EQ(screen.CursorRow(), 15);
+  const std::string pad34(34, ' ');
+  struct Case {
+    int row, column;
+    std::string text;
+    std::vector<std::pair<int, std::string>> rows;  // row, its cells
+    int cursor_row, cursor_column;
+  };
+  const Case cases[] = {
+      {3, 35, "SCORE", {{3, pad34 + "SCORE"}}, 4, 1},
+      // One character too many for the row: the whole text goes to the next.
+      {4, 35, " 100000", {{4, ""}, {5, " 100000"}}, 6, 1},
+      // Six characters fill columns 35 to 40 exactly and leave no empty row behind them.
+      {4, 35, " 99999", {{4, pad34 + " 99999"}, {5, ""}}, 5, 1},
+      {2, 1, fifty, {{2, fifty.substr(0, 40)}, {3, fifty.substr(40)}}, 4, 1},
+      {10, 20, "", {{10, ""}}, 11, 1},
+      // A long text from the middle of a row starts on the next one, then wraps.
+      {12, 5, fifty, {{12, ""}, {13, fifty.substr(0, 40)}, {14, fifty.substr(40)}}, 15, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << '"' << c.text << "\" at " << c.row << "," << c.column);
+    Screen screen;
+    screen.MoveCursor(static_cast<float>(c.row), static_cast<float>(c.column));
+    screen.PrintText(c.text);
+    for (const auto& [row, cells] : c.rows) EXPECT_EQ(RowOfCells(screen, row), cells) << row;
+    EXPECT_EQ(screen.CursorRow(), c.cursor_row);
+    EXPECT_EQ(screen.CursorColumn(), c.cursor_column);
+  }
 }
 
 TEST(PrintTextTest, WriteTextLeavesTheCursorAfterTheText) {
@@ -615,7 +633,6 @@ TEST_F(GraphicsScreen, EveryVisibleChangeMovesTheGeneration) {
   const ScreenImage image = screen.CaptureImage(0, 0, 1, 1);
   const std::function<void()> changes[] = {
       [&] { screen.SetPixel(1, 1, 1); },
-      [&] { screen.StoreFrameByte(5, 5); },
       [&] { screen.StoreFrameBytes(5, &image.bytes[4], 2); },
       [&] { screen.DrawLine(0, 0, 9, 9, 2); },
       [&] { screen.FillBox(0, 0, 9, 9, 3); },

@@ -28,8 +28,6 @@ class Speaker {
   // P, T, MF, MB, MN, ML, MS. With MF the call returns when the tune has been played.
   void PlayTune(std::string_view notes);
 
-  // When the last scheduled tone ends (host seconds).
-  double ScheduleEnd() const { return schedule_end_; }
   // Grows with every tone scheduled; lets the keyboard tell a busy loop from an idle one.
   uint64_t ToneCount() const { return tone_count_; }
   // A recorder or a player of replays; nothing for a plain run.

@@ -77,7 +77,6 @@ TEST_F(SpeakerTest, EachToneWaitsForTheOneBeforeAndStartsAtItsEnd) {
   ASSERT_EQ(host.Tones().size(), 3u);
   ExpectBackToBack(0);
   EXPECT_DOUBLE_EQ(host.Now(), host.Tones()[1].end);
-  EXPECT_DOUBLE_EQ(pc.speaker.ScheduleEnd(), host.Tones()[2].end);
   EXPECT_EQ(pc.speaker.ToneCount(), 3u);
 }
 
@@ -95,7 +94,6 @@ TEST_F(SpeakerTest, LengthZeroCutsTheScheduleNow) {
   pc.speaker.PlayTone(0, 0);
   ASSERT_EQ(host.Stops().size(), 1u);
   EXPECT_DOUBLE_EQ(host.Stops()[0], now);
-  EXPECT_DOUBLE_EQ(pc.speaker.ScheduleEnd(), now);
   pc.speaker.PlayTone(440, 1);
   EXPECT_DOUBLE_EQ(host.Tones().back().start, now);
   EXPECT_DOUBLE_EQ(host.Now(), now);
@@ -149,7 +147,7 @@ TEST_F(SpeakerTest, BackgroundTuneReturnsAtOnceAndTheModeCarriesOver) {
   EXPECT_EQ(Parts(host), (std::vector<Part>{{415, 57}, {0, 7}, {440, 57}, {0, 7}}));
   ExpectBackToBack(0);
   pc.speaker.PlayTune("MF");
-  EXPECT_DOUBLE_EQ(host.Now(), pc.speaker.ScheduleEnd());
+  EXPECT_DOUBLE_EQ(host.Now(), host.Tones().back().end);
 }
 
 TEST(TuneTest, NotesLengthsAndArticulation) {

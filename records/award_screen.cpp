@@ -41,9 +41,9 @@ void AwardScreen(Platform& pc) {
   screen.ClearScreen();
 
   const int k = static_cast<int>(std::floor(pc.random.NextRandom() * 10)) + 1;
-  const AwardTitle& award = AwardTitles[k - 1];
+  const AwardTitle& award = AwardTitles[static_cast<size_t>(k - 1)];
   screen.PrintText(award.title);
-  screen.PrintText(std::string(award.stars, '*'));
+  screen.PrintText(std::string(static_cast<size_t>(award.stars), '*'));
 
   pc.files.OpenBinaryFile(kHighScoreFileName, 1);
   const std::string award_line = pc.files.ReadBytesAt(1, kNamePosition, kAwardLineBytes);

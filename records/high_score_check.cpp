@@ -16,6 +16,9 @@ namespace {
 // Said where "Congratulations!" would stand, in its colour, when the record was beaten
 // by another game while the name was typed.
 constexpr const char* kBeatenMeanwhile = "Too late! Someone beat it meanwhile!";
+// Shown by the host over the picture while another game holds the record's lock longer
+// than a write takes.
+constexpr const char* kWaitingForTheRecord = "waiting for another game to finish with the record";
 
 std::string ReadScoreText(Platform& pc) {
   return pc.files.ReadBytesAt(1, kScoreTextPosition, kScoreTextBytes);
@@ -51,7 +54,7 @@ void HighScoreCheck(Platform& pc, float score) {
     // written.
     pc.files.CloseFile(1);
     pc.files.OpenBinaryFile(kHighScoreFileName, 1);
-    const FileLock lock(pc.files, 1);
+    const FileLock lock(pc.files, 1, kWaitingForTheRecord);
     if (!(score > StoredScoreOf(ReadScoreText(pc)))) {
       screen.PrintText(kBeatenMeanwhile);
       return;

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -14,7 +13,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/number_text.h"
@@ -382,44 +381,108 @@ class HeldLock {
   int fd_;
 };
 
-// Another program takes the lock before this game's Enter, and writes a better record
-// some time after it: the game waits for the lock and sees that record.
-TEST(HighScoreCheckTest, WaitsForALockHeldElsewhereAndReadsWhatItsHolderWrote) {
+// Another program takes the lock before this game's Enter (at 4 s), may write a record
+// of its own, and lets go: the game waits for as long as it holds the lock, however long
+// that is, tells the host once the wait has lasted 2 s, and reads the record again only
+// under the lock.
+struct HolderCase {
+  const char* label;
+  double lets_go_at;                 // script seconds
+  std::optional<std::string> wrote;  // what the holder put down before it let go
+  bool told;                         // the host was told of the wait
+  bool written;                      // the game's record went down after it
+};
+
+const HolderCase kHolders[] = {
+    {"LetsGoWithinTheWait", 4.5, std::nullopt, false, true},
+    {"WritesABetterOneAndLetsGo", 4.5, Record("Bea", " 1644"), false, false},
+    {"WritesAWorseOneAndLetsGo", 4.5, Record("Cy", " 12"), false, true},
+    {"StallsPastThePatience", 9.0, std::nullopt, true, true},
+    {"StallsAndThenWritesABetterOne", 9.0, Record("Bea", " 1792"), true, false},
+    {"StallsAndThenWritesAWorseOne", 9.0, Record("Cy", " 12"), true, true},
+};
+
+void PrintTo(const HolderCase& c, std::ostream* out) { *out << c.label; }
+
+class LockHolderTest : public testing::TestWithParam<HolderCase> {};
+
+// The time of a trace line ("6.001230 notice ..."), and its text after the time.
+std::pair<double, std::string> TraceParts(const std::string& line) {
+  const size_t space = line.find(' ');
+  return {std::stod(line.substr(0, space)), line.substr(space + 1)};
+}
+
+TEST_P(LockHolderTest, TheGameWaitsWhileTheLockIsHeldAndReadsWhatItsHolderLeft) {
+  const HolderCase& c = GetParam();
   TempDir dir;
   const std::string path = dir.File(kHighScoreFileName);
   Desk desk(dir, Letters("Ann"));
-  std::jthread other;
-  desk.host.ShotAt(3.5, [&](const FrameImage&) {
-    auto lock = std::make_shared<HeldLock>(path);
-    other = std::jthread([lock] {
-      // Long enough that a game which did not wait would have written first.
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      const std::string better = Record("Bea", " 1644");
-      EXPECT_EQ(::pwrite(lock->fd(), better.data(), better.size(), 0), 25);
-    });
+  std::vector<std::string> trace;
+  desk.host.OnTrace([&](const std::string& line) { trace.push_back(line); });
+  std::optional<HeldLock> lock;
+  desk.host.ShotAt(3.5, [&](const FrameImage&) { lock.emplace(path); });
+  desk.host.ShotAt(c.lets_go_at, [&](const FrameImage&) {
+    if (c.wrote) EXPECT_EQ(::pwrite(lock->fd(), c.wrote->data(), c.wrote->size(), 0), 25);
+    lock.reset();
   });
 
   HighScoreCheck(desk.pc, 580);
 
-  other.join();
-  EXPECT_EQ(desk.Row(11), "Too late! Someone beat it meanwhile!");
-  EXPECT_TRUE(desk.host.writes.empty());
-  EXPECT_EQ(ReadWholeFile(path), Record("Bea", " 1644"));
+  std::vector<std::pair<double, std::string>> notices, writes;
+  for (const std::string& line : trace) {
+    auto parts = TraceParts(line);
+    if (parts.second.starts_with("notice")) notices.push_back(parts);
+    if (parts.second.starts_with("write")) writes.push_back(parts);
+  }
+  if (c.told) {
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[0].second, "notice waiting for another game to finish with the record");
+    EXPECT_GE(notices[0].first, 6.0);
+    EXPECT_LT(notices[0].first, 6.1);
+    // Gone once the lock is the game's.
+    EXPECT_EQ(notices[1].second, "notice");
+    EXPECT_GE(notices[1].first, c.lets_go_at);
+  } else {
+    EXPECT_TRUE(notices.empty());
+  }
+  if (c.written) {
+    EXPECT_EQ(desk.Row(11), "Congratulations!");
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_GE(writes[0].first, c.lets_go_at);
+    EXPECT_EQ(ReadWholeFile(path), Record("Ann", " 580"));
+  } else {
+    EXPECT_EQ(desk.Row(11), "Too late! Someone beat it meanwhile!");
+    EXPECT_TRUE(writes.empty());
+    EXPECT_EQ(ReadWholeFile(path), *c.wrote);
+  }
 }
 
-// A lock that is never let go costs the wait and not the game, nor its record.
-TEST(HighScoreCheckTest, ALockThatCannotBeHadDoesNotStopTheGame) {
+INSTANTIATE_TEST_SUITE_P(
+    Files, LockHolderTest, testing::ValuesIn(kHolders),
+    [](const testing::TestParamInfo<HolderCase>& info) { return info.param.label; });
+
+// A program that ends while it waits (the window closed, the run's time up) ends at once
+// and takes the notice with it.
+TEST(HighScoreCheckTest, AnEndDuringTheWaitEndsItAndItsNotice) {
   TempDir dir;
   const std::string path = dir.File(kHighScoreFileName);
-  Desk desk(dir, Letters("Ann"));
+  HeadlessOptions options = Options(dir, Letters("Ann"));
+  options.until = 7;
+  HeadlessHost host(options);
+  Platform pc(host);
+  pc.screen.MoveCursor(8, 1);
+  std::vector<std::string> trace;
+  host.OnTrace([&](const std::string& line) { trace.push_back(line); });
   std::optional<HeldLock> lock;
-  desk.host.ShotAt(3.5, [&](const FrameImage&) { lock.emplace(path); });
+  host.ShotAt(3.5, [&](const FrameImage&) { lock.emplace(path); });
 
-  HighScoreCheck(desk.pc, 580);
+  EXPECT_THROW(HighScoreCheck(pc, 580), HeadlessTimeUp);
 
-  EXPECT_EQ(desk.Row(11), "Congratulations!");
-  EXPECT_EQ(desk.host.writes.size(), 1u);
-  EXPECT_EQ(ReadWholeFile(path), Record("Ann", " 580"));
+  ASSERT_GE(trace.size(), 2u);
+  EXPECT_EQ(TraceParts(trace[trace.size() - 2]).second,
+            "notice waiting for another game to finish with the record");
+  EXPECT_EQ(TraceParts(trace.back()).second, "notice");
+  EXPECT_EQ(ReadWholeFile(path), "");
 }
 
 TEST(HighScoreCheckTest, AReadOnlyFileIsReadButRefusesTheNewRecord) {

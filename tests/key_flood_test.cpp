@@ -46,6 +46,7 @@ class QueueWatchingHost : public Host {
     inner_.Poll(idle);
     Look();
   }
+  FileService& Files() override { return inner_.Files(); }
   std::string WorkingDirectory() override { return inner_.WorkingDirectory(); }
   std::vector<std::string> DataDirectories() override { return inner_.DataDirectories(); }
   void ToneScheduled(const Tone& tone) override { inner_.ToneScheduled(tone); }

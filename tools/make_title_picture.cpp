@@ -1,9 +1,9 @@
 // Draws the game's title picture in code and writes it as Bricks.efx (a GIF with its own
-// colour table), with the game's icon beside it: make_title_picture OUT.efx ICON.png
+// colour table): make_title_picture OUT.efx. The icons are drawn apart, in
+// dist/icons/quillenmarsh.svg.
 // A dusk over the marsh, the name in big gold letters, the box with its bricks and ball.
 #include <fcntl.h>
 #include <gif_lib.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -67,21 +67,21 @@ Rgb8 Ramp3(Rgb8 a, Rgb8 b, Rgb8 c, double t) {
 std::array<Rgb8, 256> TitlePalette() {
   std::array<Rgb8, 256> palette;
   const qm::Palette& standard = qm::DefaultPalette();
-  for (int i = 0; i < 256; ++i) {
+  for (size_t i = 0; i < palette.size(); ++i) {
     palette[i] = {qm::To8Bit(standard[i].r), qm::To8Bit(standard[i].g),
                   qm::To8Bit(standard[i].b)};
   }
   for (int i = 0; i < kSkySteps; ++i) {
     const double t = i / double(kSkySteps - 1);
-    palette[kSky + i] = Ramp3({8, 10, 40}, {78, 36, 104}, {236, 120, 84}, t);
+    palette[static_cast<size_t>(kSky + i)] = Ramp3({8, 10, 40}, {78, 36, 104}, {236, 120, 84}, t);
   }
   for (int i = 0; i < kWaterSteps; ++i) {
     const double t = i / double(kWaterSteps - 1);
-    palette[kWater + i] = Ramp3({150, 78, 96}, {58, 30, 78}, {10, 14, 36}, t);
+    palette[static_cast<size_t>(kWater + i)] = Ramp3({150, 78, 96}, {58, 30, 78}, {10, 14, 36}, t);
   }
   for (int i = 0; i < kGoldSteps; ++i) {
     const double t = i / double(kGoldSteps - 1);
-    palette[kGold + i] = Ramp3({255, 246, 170}, {252, 196, 48}, {196, 92, 8}, t);
+    palette[static_cast<size_t>(kGold + i)] = Ramp3({255, 246, 170}, {252, 196, 48}, {196, 92, 8}, t);
   }
   palette[kOutline] = {28, 10, 34};
   palette[kShadow] = {12, 6, 22};
@@ -108,17 +108,18 @@ class Canvas {
  public:
   Canvas() { pixels_.fill(kBlack); }
   void Put(int x, int y, uint8_t c) {
-    if (x >= 0 && x < kWidth && y >= 0 && y < kHeight) pixels_[y * kWidth + x] = c;
+    if (x >= 0 && x < kWidth && y >= 0 && y < kHeight) pixels_[Index(x, y)] = c;
   }
-  uint8_t At(int x, int y) const { return pixels_[y * kWidth + x]; }
+  uint8_t At(int x, int y) const { return pixels_[Index(x, y)]; }
   void Box(int x1, int y1, int x2, int y2, uint8_t c) {
     for (int y = y1; y <= y2; ++y) {
       for (int x = x1; x <= x2; ++x) Put(x, y, c);
     }
   }
-  const uint8_t* Row(int y) const { return &pixels_[y * kWidth]; }
+  const uint8_t* Row(int y) const { return &pixels_[Index(0, y)]; }
 
  private:
+  static size_t Index(int x, int y) { return static_cast<size_t>(y * kWidth + x); }
   std::array<uint8_t, kWidth * kHeight> pixels_;
 };
 
@@ -203,8 +204,8 @@ void DrawSun(Canvas& canvas) {
     const int spread = 6 + (y - kHorizon) * 2 / 3;
     const int streaks = 1 + static_cast<int>(next() % 2);
     for (int k = 0; k < streaks; ++k) {
-      const int centre = kSunX + static_cast<int>(next() % (2 * spread + 1)) - spread;
-      const int half = 1 + static_cast<int>(next() % (2 + (kHeight - y) / 8));
+      const int centre = kSunX + static_cast<int>(next() % static_cast<uint32_t>(2 * spread + 1)) - spread;
+      const int half = 1 + static_cast<int>(next() % static_cast<uint32_t>(2 + (kHeight - y) / 8));
       const uint8_t c = next() % 3 == 0 ? static_cast<uint8_t>(kSun + 1) : kSunStreak;
       for (int x = centre - half; x <= centre + half; ++x) canvas.Put(x, y, c);
     }
@@ -250,7 +251,7 @@ void DrawBall(Canvas& canvas, int x, int y) {
       "..rLLLLLLr..", "...rLLLLr...", "....rrrr....", "............"};
   for (int j = 0; j < 12; ++j) {
     for (int i = 0; i < 12; ++i) {
-      const char c = kRows[j][i];
+      const char c = kRows[j][static_cast<size_t>(i)];
       canvas.Put(x + i, y + j, c == 'r' ? kRed : c == 'L' ? kLightRed : kBlack);
     }
   }
@@ -282,21 +283,27 @@ void DrawPlayfield(Canvas& canvas) {
 
 using Mask = std::vector<std::vector<bool>>;
 
+bool MaskAt(const Mask& mask, int x, int y) {
+  return y >= 0 && y < static_cast<int>(mask.size()) && x >= 0 &&
+         x < static_cast<int>(mask[0].size()) &&
+         mask[static_cast<size_t>(y)][static_cast<size_t>(x)];
+}
+
 // EPX doubling: diagonal steps become smooth edges instead of staircases.
 Mask Double(const Mask& in) {
   const int h = static_cast<int>(in.size()), w = static_cast<int>(in[0].size());
-  auto at = [&](int x, int y) {
-    return x >= 0 && x < w && y >= 0 && y < h && in[y][x];
+  Mask out(2 * in.size(), std::vector<bool>(2 * in[0].size()));
+  auto put = [&out](int x, int y, bool on) {
+    out[static_cast<size_t>(y)][static_cast<size_t>(x)] = on;
   };
-  Mask out(2 * h, std::vector<bool>(2 * w));
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
-      const bool p = at(x, y), a = at(x, y - 1), b = at(x + 1, y), c = at(x - 1, y),
-                 d = at(x, y + 1);
-      out[2 * y][2 * x] = (c == a && c != d && a != b) ? a : p;
-      out[2 * y][2 * x + 1] = (a == b && a != c && b != d) ? b : p;
-      out[2 * y + 1][2 * x] = (d == c && d != b && c != a) ? c : p;
-      out[2 * y + 1][2 * x + 1] = (b == d && b != a && d != c) ? d : p;
+      const bool p = MaskAt(in, x, y), a = MaskAt(in, x, y - 1), b = MaskAt(in, x + 1, y),
+                 c = MaskAt(in, x - 1, y), d = MaskAt(in, x, y + 1);
+      put(2 * x, 2 * y, (c == a && c != d && a != b) ? a : p);
+      put(2 * x + 1, 2 * y, (a == b && a != c && b != d) ? b : p);
+      put(2 * x, 2 * y + 1, (d == c && d != b && c != a) ? c : p);
+      put(2 * x + 1, 2 * y + 1, (b == d && b != a && d != c) ? d : p);
     }
   }
   return out;
@@ -310,7 +317,7 @@ Mask TextMask(std::string_view text, int doublings, int gap) {
     const std::array<uint8_t, 8>& glyph = qm::Glyph(static_cast<uint8_t>(ch));
     int first = 8, last = -1;
     for (int col = 0; col < 8; ++col) {
-      for (int row = 0; row < 8; ++row) {
+      for (size_t row = 0; row < 8; ++row) {
         if (glyph[row] & (0x80 >> col)) {
           first = std::min(first, col);
           last = std::max(last, col);
@@ -319,7 +326,7 @@ Mask TextMask(std::string_view text, int doublings, int gap) {
     }
     if (last < 0) first = 0, last = 2;  // a space
     Mask letter(8);
-    for (int row = 0; row < 8; ++row) {
+    for (size_t row = 0; row < 8; ++row) {
       for (int col = first; col <= last; ++col) {
         letter[row].push_back((glyph[row] & (0x80 >> col)) != 0);
       }
@@ -332,11 +339,6 @@ Mask TextMask(std::string_view text, int doublings, int gap) {
     }
   }
   return line;
-}
-
-bool MaskAt(const Mask& mask, int x, int y) {
-  return y >= 0 && y < static_cast<int>(mask.size()) && x >= 0 &&
-         x < static_cast<int>(mask[0].size()) && mask[y][x];
 }
 
 bool NearMask(const Mask& mask, int x, int y) {
@@ -417,7 +419,7 @@ int WriteGif(const Canvas& canvas, const std::array<Rgb8, 256>& palette, const c
   }
   EGifSetGifVersion(gif, true);
   std::array<GifColorType, 256> entries;
-  for (int i = 0; i < 256; ++i) entries[i] = {palette[i].r, palette[i].g, palette[i].b};
+  for (size_t i = 0; i < entries.size(); ++i) entries[i] = {palette[i].r, palette[i].g, palette[i].b};
   ColorMapObject* map = GifMakeMapObject(256, entries.data());
   bool ok = map != nullptr &&
             EGifPutScreenDesc(gif, kWidth, kHeight, 8, kBlack, map) == GIF_OK &&
@@ -440,93 +442,12 @@ int WriteGif(const Canvas& canvas, const std::array<Rgb8, 256>& palette, const c
   return 0;
 }
 
-struct Rgba {
-  double r = 0, g = 0, b = 0, a = 0;
-};
-
-// The ball resting on a brick, drawn smooth: four by four samples a pixel.
-std::vector<uint8_t> DrawIcon(int size) {
-  const double s = size / 128.0;
-  auto sample = [s](double x, double y) -> Rgba {
-    x /= s;
-    y /= s;
-    const double bx = 64, by = 50, radius = 31;
-    const double d = std::hypot(x - bx, y - by);
-    if (d <= radius) {
-      if (d > radius - 6) return {170, 0, 0, 1};      // the red rim
-      // A little light from the upper left, so the disc reads as a ball.
-      const double shine = std::max(0.0, 1 - std::hypot(x - 54, y - 40) / 16);
-      return {255, 85 + 90 * shine, 85 + 90 * shine, 1};
-    }
-    if (x >= 6 && x < 122 && y >= 82 && y < 122) {
-      const bool border = x < 10 || x >= 118 || y < 86 || y >= 118;
-      if (border) return {0, 0, 0, 1};
-      return {170, 85, 0, 1};
-    }
-    return {};
-  };
-  std::vector<uint8_t> pixels(static_cast<size_t>(size) * size * 4);
-  constexpr int kSamples = 4;
-  for (int y = 0; y < size; ++y) {
-    for (int x = 0; x < size; ++x) {
-      Rgba sum;
-      for (int j = 0; j < kSamples; ++j) {
-        for (int i = 0; i < kSamples; ++i) {
-          const Rgba c = sample(x + (i + 0.5) / kSamples, y + (j + 0.5) / kSamples);
-          sum.r += c.r * c.a;
-          sum.g += c.g * c.a;
-          sum.b += c.b * c.a;
-          sum.a += c.a;
-        }
-      }
-      uint8_t* out = &pixels[(static_cast<size_t>(y) * size + x) * 4];
-      if (sum.a > 0) {
-        out[0] = static_cast<uint8_t>(std::lround(sum.r / sum.a));
-        out[1] = static_cast<uint8_t>(std::lround(sum.g / sum.a));
-        out[2] = static_cast<uint8_t>(std::lround(sum.b / sum.a));
-      }
-      out[3] = static_cast<uint8_t>(std::lround(255 * sum.a / (kSamples * kSamples)));
-    }
-  }
-  return pixels;
-}
-
-int WritePng(const std::vector<uint8_t>& rgba, int size, const char* path) {
-  FILE* file = std::fopen(path, "wb");
-  if (file == nullptr) {
-    std::fprintf(stderr, "make_title_picture: cannot write %s\n", path);
-    return 1;
-  }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  if (info == nullptr || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    std::fprintf(stderr, "make_title_picture: writing %s failed\n", path);
-    return 1;
-  }
-  png_init_io(png, file);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(size), static_cast<png_uint_32>(size), 8,
-               PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < size; ++y) {
-    png_write_row(png, &rgba[static_cast<size_t>(y) * size * 4]);
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(file) == 0 ? 0 : 1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: make_title_picture OUT.efx ICON.png\n");
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_title_picture OUT.efx\n");
     return 2;
   }
-  constexpr int kIconSize = 128;
-  const Canvas canvas = DrawTitlePicture();
-  if (WriteGif(canvas, TitlePalette(), argv[1]) != 0) return 1;
-  return WritePng(DrawIcon(kIconSize), kIconSize, argv[2]);
+  return WriteGif(DrawTitlePicture(), TitlePalette(), argv[1]);
 }

@@ -4,7 +4,9 @@
 // only draws a 320x200 canvas at the game's 36.4 frames a second; the first frame of a
 // cold load (a fresh profile with nothing cached, in a browser already running), each
 // beside a page that draws one canvas and nothing else; the frame starts of a minute's
-// play; the size of the .wasm.
+// play; the sizes of the .wasm and the runtime script. The first frame is also set beside a
+// page that compiles the same .wasm as the game's page does and then draws its canvas
+// once, running none of it: what the game adds to the browser's own cost of its code.
 //
 //   node bench/web/page_bench.mjs --web BUILD-WEB [--rounds N] [--seconds S] [--idle S]
 //                                 [--minute S] [--loads N]
@@ -51,6 +53,22 @@ window.drawn = performance.now();
 ${body}
 </script></body></html>`;
 const staticPage = page('');
+// Compiled from its <head> exactly as index.html does, then one canvas drawn.
+const compilePage = `<!doctype html><html><head><meta charset="utf-8"><title>floor</title>
+<link rel="icon" href="data:,"><script>
+window.compiled = WebAssembly.compileStreaming(fetch('../quillenmarsh.wasm'));
+</script><style>html,body{margin:0;height:100%;background:#000}
+body{display:flex;justify-content:center}canvas{width:min(96vw,calc((100vh - 90px)*4/3));
+aspect-ratio:4/3;image-rendering:pixelated}</style></head><body>
+<canvas id="screen" width="320" height="200"></canvas><script>
+compiled.then(() => {
+  const c = document.getElementById('screen').getContext('2d', { alpha: false });
+  const image = c.createImageData(320, 200);
+  for (let i = 3; i < image.data.length; i += 4) image.data[i] = 255;
+  c.putImageData(image, 0, 0);
+  window.drawn = performance.now();
+});
+</script></body></html>`;
 const drawingPage = page(`
 const start = performance.now();
 let frame = 0;
@@ -121,9 +139,13 @@ async function startHeldGame(tab) {
     Module.qm.on('show', (t) => { window.lastShow = performance.now(); window.frames.push(t); });
   });
   // The cheat key waits in the queue behind the key that ends the title, for the
-  // calibration's first look: a key pressed later may come after the calibration is over.
-  await tab.keyboard.press('x');
-  await tab.keyboard.press('z');
+  // calibration's first look: both are typed in one turn of the page, since one typed in
+  // a later turn may come after the calibration is over (and the cheats with it).
+  await tab.evaluate(() => {
+    for (const key of ['x', 'z']) {
+      document.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true }));
+    }
+  });
   await settle(tab);
   await tab.keyboard.press('1');
   await settle(tab);
@@ -131,6 +153,20 @@ async function startHeldGame(tab) {
   await sleep(500);
   for (let i = 0; i < 12; i += 1) { await tab.keyboard.press('K'); await sleep(40); }
   await sleep(1000);
+}
+
+// Whether the labels beside the playfield have turned brown: the game scolds a cheat key
+// it was not given leave for, and from then on prints its labels in the scolding's colour.
+function scolded(tab) {
+  return tab.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    // "SCORE" at row 3, column 35 of the 8x8 cells.
+    const label = canvas.getContext('2d').getImageData(34 * 8, 2 * 8, 5 * 8, 8).data;
+    for (let i = 0; i < label.length; i += 4) {
+      if (label[i] === 170 && label[i + 1] === 85 && label[i + 2] === 0) return true;
+    }
+    return false;
+  });
 }
 
 function frameFigures(times) {
@@ -166,11 +202,15 @@ const range = (xs, digits = 1) => {
 async function main() {
   const wasm = fs.readFileSync(path.join(web, 'quillenmarsh.wasm'));
   const gzip = zlib.gzipSync(wasm, { level: 9 }).length;
+  const script = fs.statSync(path.join(web, 'quillenmarsh.js')).size;
   const server = await serve(web, { '/floor/static.html': staticPage,
-                                    '/floor/drawing.html': drawingPage });
+                                    '/floor/drawing.html': drawingPage,
+                                    '/floor/compile.html': compilePage });
   const browser = await launch();
-  const rows = { first: [], started: [], floorFirst: [], idle: [], statik: [], play: [],
-                 floor: [], ratioIdle: [], ratioPlay: [], frames: [] };
+  const rows = { first: [], started: [], floorFirst: [], compileFirst: [], ratioFirst: [],
+                 idle: [], statik: [], play: [], floor: [], ratioIdle: [], ratioPlay: [],
+                 frames: [], rates: [], scolded: [] };
+  const failures = [];
   try {
     // A browser just started spends its first minute partly on itself (a burst of about
     // 3 % of a core some 20-40 s in, on any page), which would fall on the first round's
@@ -192,11 +232,17 @@ async function main() {
                                          () => window.drawn !== undefined));
       rows.floorFirst.push(await tab.evaluate(() => window.drawn));
       await context.close();
+      ({ context, tab } = await openPage(browser, server.url + 'floor/compile.html',
+                                         () => window.drawn !== undefined));
+      rows.compileFirst.push(await tab.evaluate(() => window.drawn));
+      rows.ratioFirst.push(rows.first[load] / rows.compileFirst[load]);
+      await context.close();
       await sleep(1000);
     }
-    console.log(`first frames, cold: ${rows.first.map((x) => x.toFixed(0)).join(' ')} ms; ` +
-                `the program started at ${rows.started.map((x) => x.toFixed(0)).join(' ')} ms; ` +
-                `the floor page drew at ${rows.floorFirst.map((x) => x.toFixed(0)).join(' ')} ms`);
+    const list = (xs) => xs.map((x) => x.toFixed(0)).join(' ');
+    console.log(`first frames, cold: ${list(rows.first)} ms; the program started at ` +
+                `${list(rows.started)} ms; the floor page drew at ${list(rows.floorFirst)} ms; ` +
+                `the page compiling the .wasm drew at ${list(rows.compileFirst)} ms`);
     for (let round = 1; round <= options.rounds; round += 1) {
       let { context, tab } = await openPage(browser, server.url, gameReady);
       // Every page settles for the same 3 s, in which the browser also compiles the .wasm
@@ -216,6 +262,7 @@ async function main() {
       await tab.evaluate(() => { window.frames = []; });
       await sleep(options.minute * 1000);
       const frames = frameFigures(await tab.evaluate(() => window.frames));
+      const scolding = await scolded(tab);
       await context.close();
 
       ({ context, tab } = await openPage(browser, server.url + 'floor/drawing.html'));
@@ -230,29 +277,48 @@ async function main() {
       rows.ratioIdle.push(idle / statik);
       rows.ratioPlay.push(play / floor);
       rows.frames.push(frames);
+      rows.rates.push(frames.frames / options.minute);
+      rows.scolded.push(scolding);
       console.log(`round ${round}: title ${(idle * 100).toFixed(2)} % vs static ${(statik * 100).toFixed(2)} %; ` +
                   `playing ${(play * 100).toFixed(1)} % vs floor ${(floor * 100).toFixed(1)} %; ` +
                   `${frames.frames} frames, mean ${frames.meanInterval.toFixed(3)} ms, ` +
                   `p50 ${frames.p50.toFixed(2)} p99 ${frames.p99.toFixed(2)} ms, ` +
                   `drift ${frames.drift.toFixed(2)} ms, latest ${frames.maxLate.toFixed(2)} ms, ` +
-                  `${frames.stalls} stalls`);
+                  `${frames.stalls} stalls${scolding ? '; the game scolded a cheat key' : ''}`);
     }
   } finally {
     await browser.close();
     await server.close();
   }
   const f = rows.frames;
+  // A floor that comes later than the game itself does more than the least its job takes.
+  if (median(rows.compileFirst) > median(rows.first)) {
+    failures.push('the page that only compiles the .wasm draws later than the game\'s');
+  }
+  // A held game lost to the calibration measures the game-over screen, not a game.
+  const kLeastRate = 0.9 / kFramePeriod;
+  rows.rates.forEach((rate, i) => {
+    if (rate < kLeastRate) {
+      failures.push(`round ${i + 1}: the held game showed ${rate.toFixed(1)} frames a second, ` +
+                    `under ${kLeastRate.toFixed(1)}`);
+    }
+    if (rows.scolded[i]) failures.push(`round ${i + 1}: the held game scolded a cheat key`);
+  });
   console.log(`
 The browser game (${options.rounds} rounds, CPU summed over Chromium's processes, % of one core)
   .wasm                         ${(wasm.length / 1024).toFixed(0)} KB, ${(gzip / 1024).toFixed(0)} KB gzip (goals 500 KB, 130 KB)
+  runtime script                ${(script / 1024).toFixed(1)} KB (${script} B)
   first frame, cold (${options.loads} loads)   median ${median(rows.first).toFixed(0)} ms, ${range(rows.first, 0)} (goal under 400 ms)
     the program started at      median ${median(rows.started).toFixed(0)} ms, ${range(rows.started, 0)}
     a page drawing one canvas   median ${median(rows.floorFirst).toFixed(0)} ms, ${range(rows.floorFirst, 0)}
-  waiting at the title          ${range(rows.idle, 2)} %, static page ${range(rows.statik, 2)} %: ${range(rows.ratioIdle, 2)}x (goal at most 1.5x)
+    a page compiling the .wasm  median ${median(rows.compileFirst).toFixed(0)} ms, ${range(rows.compileFirst, 0)}: ${median(rows.ratioFirst).toFixed(2)}x, ${range(rows.ratioFirst, 2)}x (goal at most 1.3x)
+  waiting at the title          ${range(rows.idle, 2)} %, static page ${range(rows.statik, 2)} %: ${range(rows.ratioIdle, 2)}x (goal at most 1.2x)
   playing                       ${range(rows.play)} %, floor page ${range(rows.floor)} %: ${range(rows.ratioPlay, 2)}x (goal at most 1.5x)
   frame starts over ${options.minute} s        mean ${range(f.map((x) => x.meanInterval), 3)} ms (schedule ${(kFramePeriod * 1000).toFixed(3)}), p99 ${range(f.map((x) => x.p99), 2)} ms
   drift, second half vs first   ${range(f.map((x) => x.drift), 2)} ms; latest start ${range(f.map((x) => x.maxLate), 2)} ms behind the schedule
-  stalls (a frame over 2 long)  ${range(f.map((x) => x.stalls), 0)}`);
+  stalls (a frame over 2 long)  ${range(f.map((x) => x.stalls), 0)}
+  held game                     ${range(rows.rates)} frames a second (at least ${kLeastRate.toFixed(1)})`);
+  if (failures.length) throw new Error(`the page benchmark failed:\n  ${failures.join('\n  ')}`);
 }
 
 main().catch((error) => {

@@ -5,6 +5,7 @@
 // key, which goes no further. The same script always gives the same run.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -12,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_service.h"
+#include "platform/kit/disk_files.h"
 #include "platform/kit/frame_image.h"
 #include "platform/host.h"
 #include "platform/replay.h"
@@ -27,6 +30,8 @@ struct ScriptedKey {
 
 struct HeadlessOptions {
   std::string directory = ".";       // the game's working directory
+  // Where the game's files are kept (a MemoryFiles); none: on the disk, in `directory`.
+  FileService* files = nullptr;
   double start_time_of_day = 43200;  // seconds since midnight at virtual time 0
   std::vector<ScriptedKey> keys;     // in time order
   double until = 3600;               // virtual seconds; the run stops there
@@ -77,6 +82,14 @@ class HeadlessHost : public Host {
   double TimeOfDayAtStart() override { return options_.start_time_of_day; }
   void WaitUntil(double t) override;
   void Poll(bool idle) override;
+  uint64_t QuietPolls(uint64_t most) override;
+  void PassQuietPolls(uint64_t count) override;
+  FileService& Files() override;
+  // Another program's lock on a file on the disk is let go in real time, so each try
+  // lets a little of it pass as well as the virtual step.
+  void WaitForLock(double t) override;
+  // Traced as "T notice TEXT" and, when the wait is over, "T notice".
+  void LockWaitNotice(std::string_view notice) override;
   std::string WorkingDirectory() override { return options_.directory; }
   std::vector<std::string> DataDirectories() override { return options_.data_directories; }
   void ToneScheduled(const Tone& tone) override;
@@ -90,6 +103,8 @@ class HeadlessHost : public Host {
   // change while time runs), then keys due are typed. Throws HeadlessTimeUp at `until`.
   // `t` is the program's time.
   void AdvanceTo(double t);
+  // Works out quiet_before_ again, after anything that falls due has changed.
+  void NoteWhatIsDue();
   // The Pause key at now_: the program's time stands until the next key, which ends the
   // pause and is not typed. Throws HeadlessTimeUp when no key comes before `until`.
   void Pause();
@@ -101,10 +116,17 @@ class HeadlessHost : public Host {
   void Trace(const std::string& line);
 
   HeadlessOptions options_;
+  DiskFiles disk_files_;
   const Screen* screen_ = nullptr;
   Keyboard* keyboard_ = nullptr;
   double now_ = 0;   // the program's seconds
   double held_ = 0;  // seconds of the pauses so far: the script's clock is now_ + held_
+  // Outside a pause, any time before this one has nothing due: no key, no shot, no
+  // hundredth and not `until`. Most polls need no more than that one comparison.
+  double quiet_before_ = -HUGE_VAL;
+  // What QuietPolls last found: that many polls end at this time.
+  uint64_t quiet_count_ = 0;
+  double quiet_end_ = 0;
   size_t next_key_ = 0;
   struct PendingShot {
     double time;

@@ -16,6 +16,7 @@
 
 #include "platform/clock.h"
 #include "platform/headless/headless_host.h"
+#include "platform/headless/runner_command_line.h"
 #include "tests/support/key_script.h"
 #include "tests/support/png_reader.h"
 #include "tests/support/run_command.h"
@@ -41,14 +42,33 @@ TEST(HeadlessRunner, HelpDocumentsTheOptionsAndTheTimeModel) {
   CommandResult help = RunRunner({"--help"});
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_THAT(help.err, IsEmpty());
-  for (const char* word : {"--dir", "--start", "--keys", "@FILE", "--shot", "--wav", "--trace",
-                           "--gif", "--until", "PageDown", "F1-F12", "10 microseconds",
+  EXPECT_EQ(help.out, RunnerUsageText());
+  for (const OptionName& option : RunnerOptionNames()) {
+    EXPECT_THAT(help.out, HasSubstr("\n  " + std::string(option.name))) << option.name;
+  }
+  for (const char* word : {"@FILE", "PageDown", "F1-F12", "10 microseconds",
                            "next scripted key", "shots that fell due are taken first", "124"}) {
     EXPECT_THAT(help.out, HasSubstr(word));
   }
 }
 
-TEST(HeadlessRunner, BadArgumentsGiveTheUsageAndExitTwo) {
+// The version answers alone on stdout without a run: a packager's check must not leave a
+// record or a shot behind.
+TEST(HeadlessRunner, VersionIsOneLineOnStdoutWithoutARun) {
+  TempDir dir;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--version"},
+        {"--version", "--bogus"},
+        {"--version", "--shot", "1:" + dir.File("shot.png"), "--record", dir.File("run.rpl")}}) {
+    CommandResult run = RunRunner(args);
+    EXPECT_EQ(run.exit_code, 0) << args.size();
+    EXPECT_THAT(run.err, IsEmpty());
+    EXPECT_THAT(run.out, MatchesRegex("quillenmarsh-headless [0-9]+\\.[0-9]+[^ \n]*\n"));
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+TEST(HeadlessRunner, ABadArgumentIsOneLineAndExitsTwo) {
   TempDir dir;
   const std::vector<std::vector<std::string>> cases = {
       {"--bogus"},
@@ -72,6 +92,7 @@ TEST(HeadlessRunner, BadArgumentsGiveTheUsageAndExitTwo) {
       {"--wav", ""},
       {"--trace", ""},
       {"--gif", ""},
+      {"--record", ""},
       {"--keys", "@"},
       {"--keys", "@/dev/zero"},
       {"--keys", "@" + dir.Path()},
@@ -91,10 +112,9 @@ TEST(HeadlessRunner, BadArgumentsGiveTheUsageAndExitTwo) {
   for (const auto& args : cases) {
     CommandResult run = RunRunner(args);
     EXPECT_EQ(run.exit_code, 2) << args[0];
-    EXPECT_THAT(run.err, HasSubstr("usage: quillenmarsh-headless")) << args[0];
     EXPECT_THAT(run.out, IsEmpty()) << args[0];
-    // What went wrong is one line, before the usage.
-    EXPECT_THAT(run.err, MatchesRegex("quillenmarsh-headless: [^\n]+\n\nusage:(.|\n)*"))
+    // What went wrong is one line, as the window game says it; the usage is for --help.
+    EXPECT_THAT(run.err, MatchesRegex("quillenmarsh-headless: [^\n]+ \\(see --help\\)\n"))
         << args[0];
   }
   EXPECT_FALSE(FileExists(dir.File("run.wav"))) << "a refused run makes no files";

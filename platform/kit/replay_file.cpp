@@ -20,6 +20,7 @@
 
 #include "platform/keyboard.h"
 #include "platform/kit/keys.h"
+#include "platform/kit/whole_file.h"
 #include "platform/number_text.h"
 
 #ifndef QM_VERSION
@@ -193,27 +194,7 @@ std::optional<std::string> FindPicture(const std::string& working,
 
 // Up to `limit` bytes of a regular file; nothing when there is no such file to read.
 std::optional<std::string> ReadRegularFile(const std::string& path, size_t limit) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
-  struct stat info;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return std::nullopt;
-  }
-  std::string bytes;
-  char block[65536];
-  while (bytes.size() < limit) {
-    const ssize_t got = ::read(fd, block, std::min(sizeof block, limit - bytes.size()));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (got == 0) break;
-    bytes.append(block, static_cast<size_t>(got));
-  }
-  ::close(fd);
-  return bytes;
+  return ReadBoundedFile(path, {.most = limit, .first_bytes_only = true}).bytes;
 }
 
 std::optional<uint64_t> HashOfFile(const std::string& path) {
@@ -222,15 +203,6 @@ std::optional<uint64_t> HashOfFile(const std::string& path) {
   return Fnv1a64(*bytes);
 }
 
-bool SyncDirectoryOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
-  ::close(fd);
-  return synced;
-}
 
 }  // namespace
 
@@ -422,71 +394,32 @@ std::optional<Replay> ReadReplayFile(const std::string& path, std::string* error
     if (error) *error = why;
     return std::nullopt;
   };
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail(std::strerror(errno));
-  struct stat info;
-  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    return fail("a directory, not a replay");
-  }
-  std::string text;
-  char block[65536];
-  for (;;) {
-    const ssize_t got = ::read(fd, block, sizeof block);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      const int reason = errno;
-      ::close(fd);
-      return fail(std::strerror(reason));
-    }
-    if (got == 0) break;
-    text.append(block, static_cast<size_t>(got));
-    // A device that never ends, or anything not ours, is told from its first bytes.
-    const size_t seen = std::min(text.size(), kMagic.size());
-    if (text.compare(0, seen, kMagic, 0, seen) != 0) {
-      ::close(fd);
-      return fail("not a Quillenmarsh replay");
-    }
-    if (text.size() > kMaxReplayBytes) {
-      ::close(fd);
+  // Anything the system opens is read, since a device that never ends, or anything not
+  // ours, is told from its first bytes.
+  const WholeFileRead read = ReadBoundedFile(
+      path, {.most = kMaxReplayBytes, .kinds = WholeFileLimits::Kinds::kAnything,
+             .begins_with = kMagic});
+  using Problem = WholeFileRead::Problem;
+  switch (read.problem) {
+    case Problem::kNone:
+      break;
+    case Problem::kDirectory:
+      return fail("a directory, not a replay");
+    case Problem::kTooLong:
       return fail("larger than " + std::to_string(kMaxReplayBytes >> 20) +
                   " MiB, which no replay is");
-    }
+    case Problem::kForeign:
+    case Problem::kNotAFile:
+      return fail("not a Quillenmarsh replay");
+    case Problem::kMissing:
+    case Problem::kSystem:
+      return fail(std::strerror(read.error));
   }
-  ::close(fd);
-  return ParseReplay(text, error);
-}
-
-bool WriteFileWhole(const std::string& path, std::string_view bytes, std::string* error) {
-  const std::string temporary = path + ".new";
-  auto fail = [&](int reason, int fd) {
-    if (fd >= 0) ::close(fd);
-    ::unlink(temporary.c_str());
-    if (error) *error = "cannot write " + path + ": " + std::strerror(reason);
-    return false;
-  };
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return fail(errno, -1);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return fail(put < 0 ? errno : ENOSPC, fd);
-    done += static_cast<size_t>(put);
-  }
-  if (::fsync(fd) != 0) return fail(errno, fd);
-  if (::close(fd) != 0) return fail(errno, -1);
-  if (::rename(temporary.c_str(), path.c_str()) != 0) return fail(errno, -1);
-  // The rename itself is on the disk only once its directory is.
-  if (!SyncDirectoryOf(path)) {
-    if (error) *error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  return true;
+  return ParseReplay(*read.bytes, error);
 }
 
 bool WriteReplayFile(const std::string& path, const Replay& replay, std::string* error) {
-  return WriteFileWhole(path, FormatReplay(replay), error);
+  return ReplaceFile(path, FormatReplay(replay), error);
 }
 
 ReplayStart StartHere(Host& host) {
@@ -524,7 +457,7 @@ bool PrepareReplayRecord(const std::string& directory, const ReplayStart& start,
   const bool exists = ::lstat(path.c_str(), &info) == 0;
   if (!exists) {
     if (!start.record) return true;
-    return WriteFileWhole(path, *start.record, error);
+    return ReplaceFile(path, *start.record, error);
   }
   const std::optional<std::string> kept = ReadRegularFile(path, kRecordBytes + 1);
   if (start.record && kept == start.record) return true;

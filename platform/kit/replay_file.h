@@ -47,10 +47,9 @@ std::optional<Replay> ParseReplay(std::string_view text, std::string* error);
 
 // Reads at most kMaxReplayBytes; a foreign file is refused from its first bytes.
 std::optional<Replay> ReadReplayFile(const std::string& path, std::string* error);
-// Written whole and flushed under a temporary name beside it, then renamed over the old
-// one: after a crash the old replay or the new one is there, never half of one.
+// Put in place by ReplaceFile (whole_file.h): after a crash, or beside another game
+// writing it at the same moment, the old replay or the new one is there, never half of one.
 bool WriteReplayFile(const std::string& path, const Replay& replay, std::string* error);
-bool WriteFileWhole(const std::string& path, std::string_view bytes, std::string* error);
 
 // This program's version, the title picture the host's run would show and the record it
 // would read.

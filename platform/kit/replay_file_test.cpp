@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -244,6 +246,41 @@ TEST(ReplayFileTest, ARecordIsPutInPlaceButNeverOverwritten) {
   EXPECT_FALSE(PrepareReplayRecord(dir.Path(), other, &error));
   EXPECT_THAT(error, HasSubstr("the replay began with no BrickDat.brk"));
   EXPECT_EQ(ReadWholeFile(dir.File("BrickDat.brk")), *start.record);
+}
+
+// Someone else's link under the name the replacer's temporary once had ("NAME.new")
+// aims at a file of the player's: the replay, the --record file and the record a
+// playback puts in place go down beside it, and the file it aims at keeps its bytes.
+TEST(ReplayFileTest, ALinkPlantedBesideTheFileIsNeverFollowed) {
+  struct Case {
+    const char* label;
+    const char* name;
+    std::function<bool(const TempDir&, std::string*)> write;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"the best game's replay", "BrickDat.rpl",
+       [](const TempDir& d, std::string* error) {
+         return WriteReplayFile(d.File("BrickDat.rpl"), ShortReplay(), error);
+       },
+       FormatReplay(ShortReplay())},
+      {"a playback's record", "BrickDat.brk",
+       [](const TempDir& d, std::string* error) {
+         return PrepareReplayRecord(d.Path(), ShortReplay().start, error);
+       },
+       *ShortReplay().start.record},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string thesis = dir.File("thesis.txt");
+    ASSERT_TRUE(WriteWholeFile(thesis, "three years of work"));
+    std::filesystem::create_symlink(thesis, dir.File(std::string(c.name) + ".new"));
+    std::string error;
+    EXPECT_TRUE(c.write(dir, &error)) << c.label << ": " << error;
+    EXPECT_EQ(ReadWholeFile(dir.File(c.name)), c.written) << c.label;
+    EXPECT_EQ(ReadWholeFile(thesis), "three years of work") << c.label;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File(std::string(c.name) + ".new"))) << c.label;
+  }
 }
 
 TEST(ReplayFileTest, AReplayPlaysOnlyWithTheProgramAndPictureItWasMadeWith) {

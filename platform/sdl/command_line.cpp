@@ -7,20 +7,13 @@
 #include <charconv>
 #include <optional>
 
+#include "platform/kit/option_table.h"
 #include "platform/kit/quoted.h"
 
 namespace qm {
 namespace {
 
-// An option's error when its value is bad, nothing when it took.
-using Apply = std::optional<std::string> (*)(CommandLine& line, std::string_view value);
-
-struct Option {
-  std::string_view name;
-  std::string_view value;  // what the help calls its value; empty for a switch
-  std::string_view help;   // lines after the first are indented by the help text
-  Apply apply;
-};
+using Option = OptionRow<CommandLine>;
 
 std::optional<int> WholeNumber(std::string_view text, int lowest, int highest) {
   int n = 0;
@@ -132,14 +125,6 @@ constexpr std::array kOptions = {
            }},
 };
 
-const Option* Find(std::string_view name) {
-  if (name == "-h") name = "--help";
-  for (const Option& option : kOptions) {
-    if (option.name == name) return &option;
-  }
-  return nullptr;
-}
-
 CommandLine Refused(std::string error) {
   CommandLine line;
   line.action = CommandLine::Action::kRefused;
@@ -151,34 +136,13 @@ CommandLine Refused(std::string error) {
 
 CommandLine ParseCommandLine(std::span<const std::string_view> args) {
   CommandLine line;
-  for (size_t i = 0; i < args.size(); ++i) {
-    std::string_view name = args[i];
-    std::optional<std::string_view> value;
-    if (const size_t equals = name.find('='); name.starts_with("--") &&
-                                              equals != std::string_view::npos) {
-      value = name.substr(equals + 1);
-      name = name.substr(0, equals);
-    }
-    const Option* option = Find(name);
-    if (option == nullptr) {
-      if (!name.starts_with("-")) return Refused("unexpected argument " + Quoted(name));
-      return Refused("unknown option " + Quoted(name));
-    }
-    if (option->value.empty() && value) {
-      return Refused(std::string(name) + " takes no value");
-    }
-    if (!option->value.empty() && !value) {
-      if (i + 1 >= args.size()) {
-        return Refused(std::string(name) + " wants " + std::string(option->value));
-      }
-      value = args[++i];
-    }
-    if (std::optional<std::string> error = option->apply(line, value.value_or(""))) {
-      return Refused(*error);
-    }
-    // --help and --version answer at once, whatever follows them.
-    if (line.action != CommandLine::Action::kRun) return line;
+  // --help and --version answer at once, whatever follows them.
+  if (std::optional<std::string> error = ApplyOptions<CommandLine>(
+          kOptions, args, line,
+          [](const CommandLine& l) { return l.action != CommandLine::Action::kRun; })) {
+    return Refused(*error);
   }
+  if (line.action != CommandLine::Action::kRun) return line;
   if (line.options.user_directory && !line.options.directory.empty()) {
     return Refused("--dir and --user-dir each name the working directory; give one");
   }
@@ -197,17 +161,7 @@ std::string UsageText(const FileLocations& files) {
       "Options (they win over the settings file, which keeps what the player last\n"
       "changed in the window):\n";
   constexpr size_t kHelpColumn = 28;
-  for (const Option& option : kOptions) {
-    std::string head = "  " + std::string(option.name);
-    if (!option.value.empty()) head += " " + std::string(option.value);
-    head.resize(std::max(head.size() + 1, kHelpColumn), ' ');
-    text += head;
-    for (const char c : option.help) {
-      text += c;
-      if (c == '\n') text += std::string(kHelpColumn, ' ');
-    }
-    text += '\n';
-  }
+  text += OptionsHelp<CommandLine>(kOptions, kHelpColumn);
   text +=
       "\n"
       "Keys of the window (the game never sees them):\n"

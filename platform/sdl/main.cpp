@@ -16,8 +16,8 @@
 
 #include "app/program.h"
 #include "platform/errors.h"
-#include "platform/files.h"
 #include "platform/kit/data_directories.h"
+#include "platform/kit/disk_files.h"
 #include "platform/kit/replay_file.h"
 #include "platform/platform.h"
 #include "platform/replay.h"

@@ -627,6 +627,11 @@ void SdlHost::Poll(bool idle) {
   d.ShowIfChanged(true);
 }
 
+FileService& SdlHost::Files() {
+  if (files_ == nullptr) files_ = std::make_unique<DiskFiles>(WorkingDirectory());
+  return *files_;
+}
+
 std::string SdlHost::WorkingDirectory() {
   return devices_->options.working_directory.empty() ? "." : devices_->options.working_directory;
 }

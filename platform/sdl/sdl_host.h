@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/kit/disk_files.h"
 #include "platform/replay.h"
 #include "platform/sdl/settings.h"
 #include "platform/sdl/sdl_window.h"
@@ -48,6 +49,7 @@ class SdlHost : public Host {
   double TimeOfDayAtStart() override;
   void WaitUntil(double t) override;
   void Poll(bool idle) override;
+  FileService& Files() override;
   std::string WorkingDirectory() override;
   std::vector<std::string> DataDirectories() override;
   void FileWritten(std::string_view name, int64_t position,
@@ -65,6 +67,7 @@ class SdlHost : public Host {
   explicit SdlHost(std::unique_ptr<Devices> devices);
 
   std::unique_ptr<Devices> devices_;
+  std::unique_ptr<DiskFiles> files_;  // made at the first open
 };
 
 }  // namespace qm

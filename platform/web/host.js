@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's side of the web host, as Module.qm: the game's clock, which stops while the
 // game is paused; the waits the program's sleeps become, which a key or a pause ends
 // early; the typed keys; the canvas; the speaker as square waves on the audio clock; the
@@ -26,7 +27,8 @@ Module.qm = (function () {
     return ((pausedAt === null ? performance.now() : pausedAt) - origin - pausedTotal) / 1000;
   }
 
-  // --- waits: a timer or a key ends the one in progress
+  // --- waits: a timer or a key ends the one in progress; a wait of no end (for a key,
+  // with nothing blinking) has no timer at all
   let wake = null;
   function wakeUp() {
     const w = wake;
@@ -43,7 +45,10 @@ Module.qm = (function () {
       return new Promise((resolve) => { turnTaken = resolve; channel.port2.postMessage(0); });
     }
     return new Promise((resolve) => {
-      const timer = setTimeout(() => { if (wake === done) wakeUp(); }, seconds * 1000);
+      // A browser takes a timer past 2^31 - 1 ms for one of none; the program waits
+      // again when this one ends early.
+      const timer = seconds === Infinity ? 0
+        : setTimeout(() => { if (wake === done) wakeUp(); }, Math.min(seconds * 1000, 0x7fffffff));
       function done() { clearTimeout(timer); resolve(); }
       wake = done;
     });

@@ -46,8 +46,6 @@ constexpr double kNever = std::numeric_limits<double>::infinity();
 // this often, so the page stays alive and its band is seen growing. Counted from the end
 // of the last turn: a turn itself takes milliseconds.
 constexpr double kBusyYieldInterval = 0.016;
-// The longest a wait for a key sleeps in one go; a key, a pause or a blink ends it sooner.
-constexpr double kIdleSlice = 1.0;
 // The title picture is packed in the page's data.
 constexpr const char* kDataDirectory = "/data";
 
@@ -55,6 +53,7 @@ constexpr const char* kDataDirectory = "/data";
 
 WebHost::WebHost(WebHostOptions options)
     : options_(std::move(options)),
+      files_(options_.working_directory),
       time_of_day_at_start_(QmStartClock()),
       rgba_(kScreenWidth * kScreenHeight * 4) {}
 
@@ -69,6 +68,8 @@ void WebHost::Attach(const Screen& screen, Keyboard& keyboard) {
 }
 
 double WebHost::Now() { return QmNow(); }
+
+FileService& WebHost::Files() { return files_; }
 
 std::string WebHost::WorkingDirectory() { return options_.working_directory; }
 
@@ -85,16 +86,18 @@ void WebHost::WaitUntil(double t) {
 
 void WebHost::Poll(bool idle) {
   const double now = Now();
-  // During a playback no key comes from the player: an idle wait lasts as long as it did
-  // when it was recorded. A key already due comes at a later poll, which the loop reaches
-  // at its own pace.
+  // During a playback no key comes from the player: an idle wait lasts until the next
+  // recorded key's time, as it did when it was recorded. A key already due comes at a
+  // later poll, which the loop reaches at its own pace; past the last key the polls run
+  // on to the recorded end, whose time the player waits for. Otherwise the wait is for a
+  // key, which wakes it, or for the next turn of a blink.
   const std::optional<double> next_key =
       replay_ != nullptr ? replay_->NextKeyTime() : std::nullopt;
-  const bool waits = replay_ != nullptr ? !next_key || *next_key > now
+  const bool waits = replay_ != nullptr ? next_key && *next_key > now
                                         : keyboard_ != nullptr && keyboard_->Queued() == 0;
   if (idle && waits) {
     ShowIfDue(now);
-    Yield(std::min(next_key.value_or(now + kIdleSlice), NextShowTime(now)) - now);
+    Yield(std::min(next_key.value_or(kNever), NextShowTime(now)) - now);
   } else if (now - last_yield_end_ >= kBusyYieldInterval) {
     // A busy loop changes the screen on every pass; it is shown once a turn, which is
     // as often as the browser can put it on the display.

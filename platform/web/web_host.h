@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/kit/disk_files.h"
 
 namespace qm {
 
@@ -29,6 +30,7 @@ class WebHost : public Host {
   double TimeOfDayAtStart() override { return time_of_day_at_start_; }
   void WaitUntil(double t) override;
   void Poll(bool idle) override;
+  FileService& Files() override;
   std::string WorkingDirectory() override;
   std::vector<std::string> DataDirectories() override;
   void ToneScheduled(const Tone& tone) override;
@@ -53,6 +55,7 @@ class WebHost : public Host {
   void TakeKeys();
 
   WebHostOptions options_;
+  DiskFiles files_;
   double time_of_day_at_start_ = 0;
   const ReplayPlayer* replay_ = nullptr;
   bool stopped_ = false;

@@ -30,6 +30,9 @@ struct ScriptOptions {
   std::vector<Meanwhile> meanwhile{};
   bool record = false;             // keep a replay of the run in ScriptRun::replay
   const Replay* play = nullptr;    // play this replay instead of the keys (no until)
+  // A host that promises no quiet stretch of polls, as the window cannot: every pass of
+  // the calibration drawn and polled one by one.
+  bool poll_by_poll = false;
 };
 
 struct ScriptRun {

@@ -4,7 +4,9 @@
 // gives when it replays the page's own input log; the record is still there after a
 // reload; a level-5 game the runner recorded, picked on the page, plays to the runner's
 // final screen and closing line without touching the page's record, while a damaged
-// replay or one named past the page's folder is refused with its reason; a program the
+// replay or one named past the page's folder is refused with its reason; a replay that
+// waits at a menu through hundreds of polls after its last key ends at its recorded
+// time; a program the
 // browser cannot compile is told on the page; and no other error reaches the console.
 //
 //   node page_test.mjs --web BUILD-WEB --runner QUILLENMARSH-HEADLESS
@@ -185,6 +187,41 @@ function recordLevel5Game() {
   return { file, text: fs.readFileSync(file, 'latin1'), line: line[0], shot: fs.readFileSync(shot) };
 }
 
+// FNV-1a 64 of a replay's text, as its check line gives it.
+function replayCheck(text) {
+  let hash = 0xcbf29ce484222325n;
+  for (const byte of Buffer.from(text, 'latin1')) {
+    hash = ((hash ^ BigInt(byte)) * 0x100000001b3n) & 0xffffffffffffffffn;
+  }
+  return hash.toString(16).padStart(16, '0');
+}
+
+// A run that waits at the main menu until it is stopped, given `more` idle polls past its
+// last key (as a window that wakes for every event makes), its check made again; and the
+// runner's closing line for it.
+function recordLongWait(more) {
+  const recorded = path.join(work, 'wait.rpl');
+  const dir = path.join(work, 'wait-recorded');
+  fs.mkdirSync(dir);
+  const made = runner('--dir', dir, '--keys', '0.1:Space', '--until', '4', '--record', recorded);
+  assert.equal(made.status, 124, made.stderr);
+  const text = fs.readFileSync(recorded, 'latin1')
+    .replace(/^end (\d+) (\d+) /m, (all, polls, steps) =>
+      `end ${Number(polls) + more} ${Number(steps) + more} `)
+    .replace(/^check [0-9a-f]+\n$/m, '');
+  const forged = `${text}check ${replayCheck(text)}\n`;
+  const file = path.join(work, 'long-wait.rpl');
+  fs.writeFileSync(file, forged, 'latin1');
+  const playDir = path.join(work, 'wait-played');
+  fs.mkdirSync(playDir);
+  const played = runner('--dir', playDir, '--replay', file);
+  // Stopped as the recording was, by its time running out.
+  assert.equal(played.status, 124, played.stdout + played.stderr);
+  const line = /^replay: reached the recorded end, final score \d+$/m.exec(played.stdout);
+  assert.ok(line, played.stdout);
+  return { text: forged, line: line[0] };
+}
+
 // The page's last words once its program ended: the closing line of a playback, or why
 // the replay could not be played.
 async function endLineOf(page, what, timeout) {
@@ -200,12 +237,14 @@ async function main() {
   const shots = runner('--dir', work, '--shot', `1.0:${title}`, '--until', '1.5');
   assert.equal(shots.status, 124, shots.stderr);
   const level5 = recordLevel5Game();
+  const longWait = recordLongWait(400);
   // One clock reading changed by a digit, its check left as it was.
   const damaged = level5.text.replace(/^(clock \d+ \d*)(\d)/m,
                                       (all, head, digit) => head + ((Number(digit) + 1) % 10));
   assert.notEqual(damaged, level5.text);
   extra = { '/shots/title.png': fs.readFileSync(title), '/shots/level5.png': level5.shot,
-            '/level5.rpl': level5.text, '/damaged.rpl': damaged };
+            '/level5.rpl': level5.text, '/damaged.rpl': damaged,
+            '/long-wait.rpl': longWait.text };
   const server = await serve(args.web, extra);
   const browser = await launch();
   const allErrors = [];
@@ -354,6 +393,12 @@ async function main() {
                          [why, 'flex', why], name);
       }
       assert.equal(await storedRecord(page), record, 'a refused replay leaves the record alone');
+
+      // Past its last key a playback runs its polls at once and waits only for its
+      // recorded end, 4 s in: a second a poll would be minutes.
+      await page.goto(`${server.url}?replay=long-wait.rpl`);
+      assert.deepEqual(await endLineOf(page, 'the recorded end of a long wait', 30000),
+                       [longWait.line, 'flex', longWait.line], 'a long wait played at its pace');
       allErrors.push(...errors);
       await context.close();
     }

@@ -1,0 +1,246 @@
+// The runner's options, one table: each row is the option's name, its value, its line in
+// the help text and what it sets, so that a new option is one row and a field.
+#include "platform/headless/runner_command_line.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/kit/quoted.h"
+
+namespace qm {
+namespace {
+
+using Row = OptionRow<RunnerCommandLine>;
+using Verdict = std::optional<std::string>;
+
+std::optional<double> ParseSeconds(std::string_view text) {
+  double value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc{} || end != text.data() + text.size() || !std::isfinite(value) ||
+      value < 0) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::optional<int> ParseField(std::string_view text, size_t digits, int limit) {
+  if (text.size() != digits) return std::nullopt;
+  int value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc{} || end != text.data() + text.size() || value < 0 || value > limit) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// HH:MM:SS.FF, the hundredths optional.
+std::optional<double> ParseTimeOfDay(std::string_view text) {
+  std::string_view hundredths = "00";
+  if (size_t dot = text.find('.'); dot != std::string_view::npos) {
+    hundredths = text.substr(dot + 1);
+    text = text.substr(0, dot);
+  }
+  if (text.size() != 8 || text[2] != ':' || text[5] != ':') return std::nullopt;
+  auto h = ParseField(text.substr(0, 2), 2, 23);
+  auto m = ParseField(text.substr(3, 2), 2, 59);
+  auto s = ParseField(text.substr(6, 2), 2, 59);
+  auto f = ParseField(hundredths, 2, 99);
+  if (!h || !m || !s || !f) return std::nullopt;
+  return *h * 3600.0 + *m * 60.0 + *s + *f / 100.0;
+}
+
+// An output with an empty name would silently write nothing.
+Verdict OutputFile(std::string& path, std::string_view option, std::string_view value) {
+  if (value.empty()) return std::string(option) + " wants a file name";
+  path = value;
+  return std::nullopt;
+}
+
+constexpr std::array kOptions = {
+    Row{"--dir", "DIR",
+        "the game's working directory, where BrickDat.brk is kept\n"
+        "(default: the current directory)",
+        [](RunnerCommandLine& l, std::string_view v) -> Verdict {
+          std::error_code ec;
+          if (!std::filesystem::is_directory(v, ec)) return "no directory " + Quoted(v);
+          l.options.host.directory = v;
+          return std::nullopt;
+        }},
+    Row{"--start", "HH:MM:SS.FF", "time of day when the run begins (default 12:00:00.00)",
+        [](RunnerCommandLine& l, std::string_view v) -> Verdict {
+          auto t = ParseTimeOfDay(v);
+          if (!t) return "--start wants HH:MM:SS.FF, not " + Quoted(v);
+          l.options.host.start_time_of_day = *t;
+          l.options.start_given = true;
+          return std::nullopt;
+        }},
+    Row{"--keys", "\"T:KEY ...\"",
+        "type KEY when virtual time reaches T seconds; KEY is one printable\n"
+        "character or one of Enter Backspace Tab Escape Space Left Right Up\n"
+        "Down Home End PageUp PageDown Insert Delete F1-F12. Pause stops\n"
+        "the program's time until the next key, which goes no further.\n"
+        "--keys @FILE reads the same entries from FILE, a regular\n"
+        "file or a pipe of at most 16 MiB.",
+        [](RunnerCommandLine& l, std::string_view v) -> Verdict {
+          std::string error;
+          auto keys = ParseKeyScript(std::string(v), &error);
+          if (!keys) return error;
+          l.options.host.keys = std::move(*keys);
+          l.options.keys_given = true;
+          return std::nullopt;
+        }},
+    Row{"--shot", "T:FILE.png",
+        "the screen as it stands at T seconds, as a 320x200 8-bit indexed\n"
+        "PNG (may be given many times); T \"end\" is the screen the run\n"
+        "ends on, whenever that is",
+        [](RunnerCommandLine& l, std::string_view v) -> Verdict {
+          const size_t colon = v.find(':');
+          const std::string_view when = v.substr(0, colon);
+          std::optional<double> t;
+          if (colon != std::string_view::npos && when != "end") t = ParseSeconds(when);
+          if ((!t && when != "end") || colon == std::string_view::npos || colon + 1 == v.size()) {
+            return "--shot wants T:FILE.png or end:FILE.png, not " + Quoted(v);
+          }
+          l.options.shots.push_back({t, std::string(v.substr(colon + 1))});
+          return std::nullopt;
+        }},
+    Row{"--wav", "FILE",
+        "the speaker as 16-bit mono PCM at 48000 Hz, from 0 to the end of\n"
+        "the run or of the last tone, whichever is later; with --wav,\n"
+        "--until is at most 44600",
+        [](RunnerCommandLine& l, std::string_view v) -> Verdict {
+          return OutputFile(l.options.wav_path, "--wav", v);
+        }},
+    Row{"--trace", "FILE",
+        "one line per event, virtual seconds with 6 decimals first:\n"
+        "  T seed X            the random generator seeded with X\n"
+        "  T tone FREQ PERIODS a tone starting at T (FREQ 0 is silence,\n"
+        "                      PERIODS of the 1193180/2048 Hz timer)\n"
+        "  T key NAME          a scripted key entering the keyboard queue\n"
+        "                      (a key dropped by a full queue is not one)\n"
+        "  T pause SECONDS     the program paused at T for SECONDS\n"
+        "  T write FILE POSITION HEXBYTES\n"
+        "  T end STATUS",
+        [](RunnerCommandLine& l, std::string_view v) -> Verdict {
+          return OutputFile(l.options.trace_path, "--trace", v);
+        }},
+    Row{"--gif", "FILE",
+        "the run as an animated GIF: the screen at each hundredth of a\n"
+        "second of the --shot times, a frame wherever it changed (only the\n"
+        "changed rectangle, with its own palette), each shown for its\n"
+        "exact delay; played once, it stays on the run's last picture.\n"
+        "With --gif, --until (or a replay's length) is at most 1000000.",
+        [](RunnerCommandLine& l, std::string_view v) -> Verdict {
+          return OutputFile(l.options.gif_path, "--gif", v);
+        }},
+    Row{"--until", "T", "stop the run at T seconds (default 3600; with --replay, none)",
+        [](RunnerCommandLine& l, std::string_view v) -> Verdict {
+          auto t = ParseSeconds(v);
+          if (!t) return "--until wants seconds from 0 on, not " + Quoted(v);
+          l.options.host.until = *t;
+          l.options.until_given = true;
+          return std::nullopt;
+        }},
+    Row{"--record", "FILE",
+        "keep a replay of the run in FILE (the format is in quillenmarsh(6))",
+        [](RunnerCommandLine& l, std::string_view v) -> Verdict {
+          return OutputFile(l.options.record_path, "--record", v);
+        }},
+    Row{"--replay", "FILE",
+        "play the replay in FILE instead of a key script: its clock\n"
+        "readings and keys, poll by poll, in the directory of --dir, which\n"
+        "gets the record the replay began with (a different one there is\n"
+        "refused). Ends with \"replay: reached the recorded end, final score\n"
+        "N\" or \"replay: did not reach the recorded end, final score N\".",
+        [](RunnerCommandLine& l, std::string_view v) -> Verdict {
+          if (v.empty()) return std::string("--replay wants a file name");
+          l.options.replay_path = v;
+          return std::nullopt;
+        }},
+    Row{"--help", "", "this text",
+        [](RunnerCommandLine& l, std::string_view) -> Verdict {
+          l.action = RunnerCommandLine::Action::kHelp;
+          return std::nullopt;
+        }},
+    Row{"--version", "", "the runner's version",
+        [](RunnerCommandLine& l, std::string_view) -> Verdict {
+          l.action = RunnerCommandLine::Action::kVersion;
+          return std::nullopt;
+        }},
+};
+
+constexpr size_t kHelpColumn = 22;
+
+// What no one option can tell: the options that do not go together.
+Verdict CheckTogether(const RunnerOptions& options) {
+  // Known before the run, so that hours of it are not spent on a file that cannot be.
+  struct Longest {
+    const std::string& path;
+    const char* option;
+    double seconds;
+  };
+  for (const Longest& longest : {Longest{options.wav_path, "--wav", kLongestWavRun},
+                                 Longest{options.gif_path, "--gif", kLongestGifRun}}) {
+    if (!longest.path.empty() && options.host.until > longest.seconds) {
+      return std::string(longest.option) + " holds at most " +
+             std::to_string(static_cast<int>(longest.seconds)) +
+             " seconds of a run, and --until asks for " + FixedSeconds(options.host.until);
+    }
+  }
+  if (!options.replay_path.empty() && (options.keys_given || options.start_given)) {
+    return std::string("--replay brings its own keys and clock; it takes no --keys or --start");
+  }
+  if (!options.replay_path.empty() && !options.record_path.empty()) {
+    return std::string("--replay and --record cannot be given together");
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+RunnerCommandLine ParseRunnerCommandLine(std::span<const std::string_view> args) {
+  RunnerCommandLine line;
+  Verdict error = ApplyOptions<RunnerCommandLine>(
+      kOptions, args, line,
+      [](const RunnerCommandLine& l) { return l.action != RunnerCommandLine::Action::kRun; });
+  if (!error && line.action == RunnerCommandLine::Action::kRun) error = CheckTogether(line.options);
+  if (error) {
+    line = RunnerCommandLine{};
+    line.action = RunnerCommandLine::Action::kRefused;
+    line.error = std::move(*error);
+  }
+  return line;
+}
+
+std::string RunnerUsageText() {
+  return "usage: quillenmarsh-headless [options]\n"
+         "\n"
+         "Plays Quillenmarsh with no window and no sound device, in virtual time.\n"
+         "\n" +
+         OptionsHelp<RunnerCommandLine>(kOptions, kHelpColumn) +
+         "\n"
+         "Time model: virtual time moves only when the program lets it. Waiting for a tone to end\n"
+         "moves it to the end of that tone; each keyboard poll takes 10 microseconds; a poll loop\n"
+         "in which nothing changes jumps straight to the next scripted key (or to --until). Each\n"
+         "time it moves, the shots that fell due are taken first (the screen does not change while\n"
+         "time runs), then the keys that fell due are typed. There is no wall clock and no\n"
+         "randomness: the same arguments always give the same files and the same exit. The\n"
+         "times of --keys, --shot and --until run on through a pause; the program's own time,\n"
+         "which the trace, the WAV and \"ended at\" count, stands still in it.\n"
+         "\n"
+         "Exit: when the program ends, \"ended at T status S\" and its status; when --until comes\n"
+         "first, or a replay stops where its recording was stopped, \"stopped at T\" and 124; bad\n"
+         "arguments or a replay that cannot be played here: 2; an output file that cannot be\n"
+         "written: 3; a replay that did not reach its recorded end: 4.\n";
+}
+
+std::vector<OptionName> RunnerOptionNames() {
+  std::vector<OptionName> names;
+  for (const Row& row : kOptions) names.push_back({row.name, row.value});
+  return names;
+}
+
+}  // namespace qm

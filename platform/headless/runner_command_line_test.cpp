@@ -1,0 +1,116 @@
+// The runner's command line as a script writes it: what each option sets, the options
+// that do not go together, and a help text that lists every option of the table.
+#include "platform/headless/runner_command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+namespace qm {
+namespace {
+
+RunnerCommandLine Parse(std::initializer_list<std::string_view> args) {
+  const std::vector<std::string_view> list(args);
+  return ParseRunnerCommandLine(list);
+}
+
+TEST(RunnerCommandLineTest, OptionsSetWhatTheySay) {
+  TempDir dir;
+  const RunnerCommandLine line =
+      Parse({"--dir=" + dir.Path(), "--start", "01:02:03.04", "--keys", "0.5:Space 2:x",
+             "--shot", "1.25:a.png", "--shot=end:b:c.png", "--until", "7", "--wav", "w",
+             "--trace", "t", "--gif", "g", "--record", "r"});
+  ASSERT_EQ(line.action, RunnerCommandLine::Action::kRun) << line.error;
+  const RunnerOptions& o = line.options;
+  EXPECT_EQ(o.host.directory, dir.Path());
+  EXPECT_DOUBLE_EQ(o.host.start_time_of_day, 3723.04);
+  ASSERT_EQ(o.host.keys.size(), 2u);
+  EXPECT_DOUBLE_EQ(o.host.keys[1].time, 2);
+  ASSERT_EQ(o.shots.size(), 2u);
+  EXPECT_EQ(o.shots[0].time, 1.25);
+  EXPECT_EQ(o.shots[0].path, "a.png");
+  // "end" has no time, and a file name may hold a colon of its own.
+  EXPECT_EQ(o.shots[1].time, std::nullopt);
+  EXPECT_EQ(o.shots[1].path, "b:c.png");
+  EXPECT_DOUBLE_EQ(o.host.until, 7);
+  EXPECT_TRUE(o.until_given && o.keys_given && o.start_given);
+  EXPECT_EQ(o.wav_path + o.trace_path + o.gif_path + o.record_path, "wtgr");
+
+  const RunnerCommandLine plain = Parse({"--replay", "game.rpl"});
+  EXPECT_EQ(plain.options.replay_path, "game.rpl");
+  EXPECT_FALSE(plain.options.until_given || plain.options.keys_given ||
+               plain.options.start_given);
+}
+
+TEST(RunnerCommandLineTest, HelpAndVersionAnswerWhateverFollows) {
+  EXPECT_EQ(Parse({"--help"}).action, RunnerCommandLine::Action::kHelp);
+  EXPECT_EQ(Parse({"-h", "--bogus"}).action, RunnerCommandLine::Action::kHelp);
+  // Even before options that would not go together.
+  EXPECT_EQ(Parse({"--replay", "r", "--record", "s", "--help"}).action,
+            RunnerCommandLine::Action::kHelp);
+  EXPECT_EQ(Parse({"--bogus", "--help"}).action, RunnerCommandLine::Action::kRefused);
+  EXPECT_EQ(Parse({"--version", "--until", "soon"}).action, RunnerCommandLine::Action::kVersion);
+  EXPECT_EQ(Parse({"--until", "soon", "--version"}).action, RunnerCommandLine::Action::kRefused);
+}
+
+TEST(RunnerCommandLineTest, ABadLineIsRefusedWithOneLine) {
+  struct Case {
+    std::vector<std::string_view> args;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {{"--bogus"}, "unknown option \"--bogus\""},
+      {{"stray"}, "unexpected argument \"stray\""},
+      {{"--keys"}, "--keys wants \"T:KEY ...\""},
+      {{"--until"}, "--until wants T"},
+      {{"--help=now"}, "--help takes no value"},
+      {{"--until", "soon"}, "--until wants seconds from 0 on, not \"soon\""},
+      {{"--start", "12:00"}, "--start wants HH:MM:SS.FF, not \"12:00\""},
+      {{"--shot", "x:f.png"}, "--shot wants T:FILE.png or end:FILE.png, not \"x:f.png\""},
+      {{"--dir", "/no/such/folder"}, "no directory \"/no/such/folder\""},
+      // An empty name would silently keep nothing.
+      {{"--record", ""}, "--record wants a file name"},
+      {{"--replay", ""}, "--replay wants a file name"},
+      {{"--wav", "w", "--until", "44600.5"},
+       "--wav holds at most 44600 seconds of a run, and --until asks for 44600.500000"},
+      {{"--until", "1000001", "--gif=g"},
+       "--gif holds at most 1000000 seconds of a run, and --until asks for 1000001.000000"},
+      {{"--replay", "r", "--keys", "1:x"},
+       "--replay brings its own keys and clock; it takes no --keys or --start"},
+      {{"--start", "10:00:00", "--replay", "r"},
+       "--replay brings its own keys and clock; it takes no --keys or --start"},
+      {{"--replay", "r", "--record", "s"}, "--replay and --record cannot be given together"},
+  };
+  for (const Case& c : cases) {
+    const RunnerCommandLine line = ParseRunnerCommandLine(c.args);
+    EXPECT_EQ(line.action, RunnerCommandLine::Action::kRefused) << c.error;
+    EXPECT_EQ(line.error, c.error);
+    // Nothing of the refused line is kept.
+    EXPECT_TRUE(line.options.record_path.empty() && line.options.replay_path.empty());
+  }
+}
+
+TEST(RunnerCommandLineTest, TheHelpListsEveryOptionOfTheTableInItsOrder) {
+  const std::string help = RunnerUsageText();
+  size_t from = 0;
+  for (const OptionName& option : RunnerOptionNames()) {
+    std::string head = "\n  " + std::string(option.name);
+    if (!option.value.empty()) head += " " + std::string(option.value);
+    const size_t at = help.find(head + " ", from);
+    ASSERT_NE(at, std::string::npos) << option.name;
+    from = at + head.size();
+  }
+  // The runner's own options are all there, those a replay needs among them.
+  std::vector<std::string_view> names;
+  for (const OptionName& option : RunnerOptionNames()) names.push_back(option.name);
+  for (std::string_view name : {"--dir", "--keys", "--record", "--replay", "--help"}) {
+    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+  }
+}
+
+}  // namespace
+}  // namespace qm
