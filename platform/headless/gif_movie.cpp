@@ -125,7 +125,7 @@ Rectangle Changed(const FrameImage& before, const FrameImage& after) {
 // The emulated DAC's 256 colours at the 8 bits the shots show them with.
 ColorMapObject* ColourMap(const Palette& palette) {
   GifColorType colours[256];
-  for (int i = 0; i < 256; ++i) {
+  for (size_t i = 0; i < 256; ++i) {
     colours[i].Red = To8Bit(palette[i].r);
     colours[i].Green = To8Bit(palette[i].g);
     colours[i].Blue = To8Bit(palette[i].b);
