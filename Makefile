@@ -76,7 +76,7 @@ bench:
 	build-bench/qm_bench
 	build-bench/qm_decoder_compare
 	bench/cpu_footprint.sh build-bench/quillenmarsh
-	bench/frame_pacing.sh build-bench/quillenmarsh
+	bench/frame_pacing.sh build-bench/quillenmarsh-paced
 	bench/minimise_pause.sh build-bench/quillenmarsh
 	bench/gif_cost.sh build-bench/quillenmarsh-headless
 	$(call build_web,build-bench/web)

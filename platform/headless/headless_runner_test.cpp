@@ -16,6 +16,7 @@
 
 #include "platform/clock.h"
 #include "platform/headless/headless_host.h"
+#include "platform/headless/trace_lines.h"
 #include "platform/headless/runner_command_line.h"
 #include "tests/support/key_script.h"
 #include "tests/support/png_reader.h"
@@ -88,7 +89,7 @@ TEST(HeadlessRunner, ABadArgumentIsOneLineAndExitsTwo) {
       {"--shot", "x:file.png"},
       {"--shot", "end:"},
       {"--shot", "ends:file.png"},
-      {"--dir", dir.File("missing")},
+      {"--dir", ""},
       // Outputs and inputs that would silently give nothing, or never end.
       {"--wav", ""},
       {"--trace", ""},
@@ -120,6 +121,35 @@ TEST(HeadlessRunner, ABadArgumentIsOneLineAndExitsTwo) {
   }
   EXPECT_FALSE(FileExists(dir.File("run.wav"))) << "a refused run makes no files";
   EXPECT_FALSE(FileExists(dir.File("run.gif"))) << "a refused run makes no files";
+}
+
+// A folder named for a playback is made, as `--dir /tmp/replayed` in the README expects;
+// one that cannot be is refused before anything else is made.
+TEST(HeadlessRunner, TheWorkingDirectoryIsMadeWhenMissing) {
+  TempDir dir;
+  ASSERT_TRUE(WriteWholeFile(dir.File("file"), "x"));
+  struct Case {
+    std::string directory;
+    int status;
+    std::string err;  // a regular expression
+  };
+  const std::vector<Case> cases = {
+      {dir.File("new"), 0, ""},
+      {dir.File("missing/deeper"), 2,
+       "quillenmarsh-headless: cannot make the directory \"[^\n]*/missing/deeper\": No such "
+       "file or directory\n"},
+      {dir.File("file"), 2, "quillenmarsh-headless: \"[^\n]*/file\" is not a directory\n"},
+  };
+  for (const Case& c : cases) {
+    CommandResult run = RunRunner({"--dir", c.directory, "--keys", kFarewell, "--trace",
+                                   dir.File("trace")});
+    EXPECT_EQ(run.exit_code, c.status) << c.directory << run.err;
+    EXPECT_THAT(run.err, MatchesRegex(c.err)) << c.directory;
+    EXPECT_EQ(FileExists(dir.File("trace")), c.status == 0) << c.directory;
+    std::filesystem::remove(dir.File("trace"));
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(dir.File("new")));
+  EXPECT_FALSE(FileExists(dir.File("missing")));
 }
 
 TEST(HeadlessRunner, AReplaysMovingPictureIsTheRecordedRunsByteForByte) {

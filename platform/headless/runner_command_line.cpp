@@ -5,9 +5,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <filesystem>
-#include <system_error>
 
+#include "platform/headless/trace_lines.h"
 #include "platform/kit/quoted.h"
 
 namespace qm {
@@ -62,11 +61,11 @@ Verdict OutputFile(std::string& path, std::string_view option, std::string_view 
 constexpr std::array kOptions = {
     Row{"--dir", "DIR",
         "the game's working directory, where BrickDat.brk is kept\n"
-        "(default: the current directory)",
+        "(default: the current directory), made when missing",
         [](RunnerCommandLine& l, std::string_view v) -> Verdict {
-          std::error_code ec;
-          if (!std::filesystem::is_directory(v, ec)) return "no directory " + Quoted(v);
+          if (v.empty()) return std::string("--dir wants a directory");
           l.options.host.directory = v;
+          l.options.directory_given = true;
           return std::nullopt;
         }},
     Row{"--start", "HH:MM:SS.FF", "time of day when the run begins (default 12:00:00.00)",
@@ -156,7 +155,8 @@ constexpr std::array kOptions = {
         "play the replay in FILE instead of a key script: its clock\n"
         "readings and keys, poll by poll, in the directory of --dir, which\n"
         "gets the record the replay began with (a different one there is\n"
-        "refused). Ends with \"replay: reached the recorded end, final score\n"
+        "refused), or without it in a folder of its own, removed after, so\n"
+        "that the record in the current directory is never touched. Ends with \"replay: reached the recorded end, final score\n"
         "N\" or \"replay: did not reach the recorded end, final score N\".",
         [](RunnerCommandLine& l, std::string_view v) -> Verdict {
           if (v.empty()) return std::string("--replay wants a file name");

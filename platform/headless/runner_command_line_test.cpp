@@ -71,7 +71,7 @@ TEST(RunnerCommandLineTest, ABadLineIsRefusedWithOneLine) {
       {{"--until", "soon"}, "--until wants seconds from 0 on, not \"soon\""},
       {{"--start", "12:00"}, "--start wants HH:MM:SS.FF, not \"12:00\""},
       {{"--shot", "x:f.png"}, "--shot wants T:FILE.png or end:FILE.png, not \"x:f.png\""},
-      {{"--dir", "/no/such/folder"}, "no directory \"/no/such/folder\""},
+      {{"--dir", ""}, "--dir wants a directory"},
       // An empty name would silently keep nothing.
       {{"--record", ""}, "--record wants a file name"},
       {{"--replay", ""}, "--replay wants a file name"},

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -18,6 +19,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/file_service.h"
+#include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/kit/keys.h"
 #include "platform/kit/whole_file.h"
@@ -170,37 +173,33 @@ std::vector<std::string_view> Words(std::string_view line) {
   return words;
 }
 
-// The game looks for its picture beside the player first, then in the data directories
-// in order, each taken from the working directory when it is relative.
-std::optional<std::string> FindPicture(const std::string& working,
-                                       const std::vector<std::string>& data_directories) {
-  std::vector<std::string> candidates = {working + "/" + kPictureFile};
-  for (const std::string& directory : data_directories) {
-    const std::string base = !directory.empty() && directory[0] == '/'
-                                 ? directory
-                                 : working + "/" + directory;
-    candidates.push_back(base + "/" + kPictureFile);
-  }
-  for (const std::string& path : candidates) {
-    struct stat info;
-    if (::stat(path.c_str(), &info) == 0) {
-      if (S_ISREG(info.st_mode)) return path;
-      return std::nullopt;
-    }
-    if (errno != ENOENT && errno != ENOTDIR) return std::nullopt;
-  }
-  return std::nullopt;
-}
-
 // Up to `limit` bytes of a regular file; nothing when there is no such file to read.
 std::optional<std::string> ReadRegularFile(const std::string& path, size_t limit) {
   return ReadBoundedFile(path, {.most = limit, .first_bytes_only = true}).bytes;
 }
 
-std::optional<uint64_t> HashOfFile(const std::string& path) {
-  auto bytes = ReadRegularFile(path, std::numeric_limits<size_t>::max());
-  if (!bytes) return std::nullopt;
-  return Fnv1a64(*bytes);
+// The hash of the picture the game would open, by the game's own rule; none when it
+// would find none or could not read the one it found.
+std::optional<uint64_t> HashOfPicture(Host& host) {
+  FileService& files = host.Files();
+  FileService::Opened opened;
+  if (OpenDataFile(files, DataFileCandidates(host, kPictureFile), opened, nullptr) !=
+      FileStatus::kDone) {
+    return std::nullopt;
+  }
+  uint64_t hash = Fnv1a64("");
+  std::optional<uint64_t> result;
+  std::string block;
+  for (int64_t offset = 0;; offset += static_cast<int64_t>(block.size())) {
+    if (files.ReadAt(opened.handle, offset, 64 * 1024, block) != FileStatus::kDone) break;
+    if (block.empty()) {
+      result = hash;
+      break;
+    }
+    hash = Fnv1a64(block, hash);
+  }
+  files.Close(opened.handle);
+  return result;
 }
 
 
@@ -423,17 +422,10 @@ bool WriteReplayFile(const std::string& path, const Replay& replay, std::string*
 }
 
 ReplayStart StartHere(Host& host) {
-  return StartHere(host.WorkingDirectory(), host.DataDirectories());
-}
-
-ReplayStart StartHere(const std::string& working_directory,
-                      const std::vector<std::string>& data_directories) {
   ReplayStart start;
   start.program = QM_VERSION;
-  if (auto picture = FindPicture(working_directory, data_directories)) {
-    start.picture = HashOfFile(*picture);
-  }
-  start.record = ReadRegularFile(working_directory + "/" + kRecordFileName, kRecordBytes);
+  start.picture = HashOfPicture(host);
+  start.record = ReadRegularFile(host.WorkingDirectory() + "/" + kRecordFileName, kRecordBytes);
   return start;
 }
 
@@ -467,6 +459,27 @@ bool PrepareReplayRecord(const std::string& directory, const ReplayStart& start,
                                 ", but " + path + " is there";
   }
   return false;
+}
+
+std::string ReplayRecordLine(const ReplayStart& start) {
+  if (!start.record || start.record->empty()) return "Played with no record kept";
+  // The game's record: 15 bytes of name, then the score text, each padded with blanks.
+  constexpr size_t kNameBytes = 15;
+  const std::string_view bytes(*start.record);
+  // A field as the player typed it, its padding gone; a byte that is not printable ASCII
+  // shows as "?", since a host's line is no PC screen.
+  const auto field = [](std::string_view text) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.remove_suffix(1);
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    std::string out;
+    for (const char c : text) out += c >= ' ' && c <= '~' ? c : '?';
+    return out;
+  };
+  const std::string name = field(bytes.substr(0, std::min(bytes.size(), kNameBytes)));
+  const std::string score = bytes.size() > kNameBytes ? field(bytes.substr(kNameBytes)) : "";
+  const std::string whose = name.empty() ? "a record" : name + "'s record";
+  const std::string of = score.empty() ? " with no score" : " of " + score;
+  return "Played against " + whose + of + (name.empty() ? " and no name" : "");
 }
 
 std::string ReplayEndLine(bool reached, float score) {

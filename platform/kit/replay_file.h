@@ -54,14 +54,16 @@ bool WriteReplayFile(const std::string& path, const Replay& replay, std::string*
 // This program's version, the title picture the host's run would show and the record it
 // would read.
 ReplayStart StartHere(Host& host);
-ReplayStart StartHere(const std::string& working_directory,
-                      const std::vector<std::string>& data_directories);
 // Why a replay cannot be played here (another program, another picture); nothing if it can.
 std::optional<std::string> StartMismatch(const ReplayStart& recorded, const ReplayStart& here);
 // Gives `directory` the record the replay began with: writes it where there is none, and
 // refuses (false, a reason) where another record is kept, which a replay never overwrites.
 bool PrepareReplayRecord(const std::string& directory, const ReplayStart& start,
                          std::string* error);
+
+// Whose record a replay was played against and its score, from its record line, for a
+// host to show above a playback: "Played against Al's record of 580".
+std::string ReplayRecordLine(const ReplayStart& start);
 
 // The closing line of a playback: "replay: reached the recorded end, final score 1200",
 // or "replay: did not reach the recorded end, final score 80".

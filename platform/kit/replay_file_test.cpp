@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -295,6 +296,27 @@ TEST(ReplayFileTest, AReplayPlaysOnlyWithTheProgramAndPictureItWasMadeWith) {
             "recorded with another title picture (0000000000000006, here 0000000000000005)");
   recorded.picture.reset();
   EXPECT_EQ(StartMismatch(recorded, here), "recorded with no title picture, but here there is one");
+}
+
+TEST(ReplayFileTest, TheRecordLineSaysWhoseRecordAndItsScore) {
+  const struct {
+    std::optional<std::string> record;
+    const char* line;
+  } kCases[] = {
+      {std::nullopt, "Played with no record kept"},
+      {"", "Played with no record kept"},
+      {"Al              580      ", "Played against Al's record of 580"},
+      {"Fifteen letters 123456789", "Played against Fifteen letters's record of 123456789"},
+      {"                 70      ", "Played against a record of 70 and no name"},
+      {"J\x81rg" "           9", "Played against J?rg's record of 9"},
+      // A record cut short in its name (a damaged file the game would read all the same).
+      {"Bo", "Played against Bo's record with no score"},
+  };
+  for (const auto& c : kCases) {
+    ReplayStart start;
+    start.record = c.record;
+    EXPECT_EQ(ReplayRecordLine(start), c.line) << c.record.value_or("(none)");
+  }
 }
 
 TEST(ReplayFileTest, TheClosingLineTellsTheEndAndTheScore) {

@@ -1,24 +1,18 @@
 // The SDL host: real time from the performance counter; waits that sleep until the next
 // thing that can happen (a key, a window event, a tone's end, a blink, a mark going, the
-// sound device's quiet time, a signal); the picture sent as soon as it changed and only
-// then; the Pause key and a lost focus, which hold the program's time; keys typed into
-// the keyboard queue, and the window's own keys (full screen, screenshot).
+// sound device's quiet time, a signal); the Pause key and a lost focus, which hold the
+// program's time; and the events routed to the parts that answer them: the picture, the
+// sound, the settings kept, the window's own keys and the keys typed into the game.
 #include "platform/sdl/sdl_host.h"
-
-#include <SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <optional>
 #include <ctime>
+#include <filesystem>
 #include <limits>
-#include <string_view>
+#include <optional>
 #include <thread>
 
 #include "platform/errors.h"
@@ -26,16 +20,11 @@
 #include "platform/kit/code_page_437.h"
 #include "platform/kit/data_directories.h"
 #include "platform/kit/frame_image.h"
-#include "platform/kit/overlay.h"
 #include "platform/screen.h"
-#include "platform/sdl/gamepad.h"
-#include "platform/sdl/present_log.h"
-#include "platform/sdl/quit_on_signal.h"
-#include "platform/sdl/screenshot.h"
-#include "platform/sdl/sdl_audio.h"
-#include "platform/sdl/sdl_clock.h"
+#include "platform/sdl/quiet_stderr.h"
+#include "platform/sdl/screenshot_notice.h"
 #include "platform/sdl/sdl_keys.h"
-#include "platform/sdl/sdl_window.h"
+#include "platform/sdl/window_keys.h"
 
 namespace qm {
 namespace {
@@ -45,17 +34,13 @@ constexpr double kNever = std::numeric_limits<double>::infinity();
 // looks at the window's events this often: soon enough for a key and a live window,
 // seldom enough to keep the loop fast.
 constexpr double kPumpInterval = 0.004;
-// How long the sound device stays open after the last tone that sounds.
-constexpr double kQuietAudio = 2.0;
 // The event wait counts whole milliseconds and wakes a little late; the last stretch
 // before a deadline is slept exactly.
 constexpr double kExactSleep = 0.0015;
 // The mark the host shows while the game is paused.
 constexpr std::string_view kPauseMark = "pause";
-// The marks that confirm a change of the loudness or a screenshot, and how long they stand.
+// The mark that confirms a change of the loudness, and how long notices stand.
 constexpr std::string_view kSoundMark = "sound";
-constexpr std::string_view kShotMark = "shot";
-constexpr std::string_view kShotNameMark = "shot name";
 constexpr double kNoticeSeconds = 2.0;
 // A window being dragged or resized moves many times a second; its settings are written
 // once it has stood still this long, or when the game ends.
@@ -67,34 +52,9 @@ double SecondsSinceLocalMidnight() {
   clock_gettime(CLOCK_REALTIME, &now);
   std::tm local{};
   localtime_r(&now.tv_sec, &local);
-  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec * 1e-9;
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec +
+         static_cast<double>(now.tv_nsec) * 1e-9;
 }
-
-// While SDL looks for a display and a sound device, the libraries it tries print their
-// own failures (no sound card, no Wayland socket). The one line the player needs comes
-// from SDL_GetError.
-class QuietStderr {
- public:
-  QuietStderr() {
-    std::fflush(stderr);
-    saved_ = dup(STDERR_FILENO);
-    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
-    if (null >= 0) close(null);
-  }
-  ~QuietStderr() {
-    std::fflush(stderr);
-    if (saved_ >= 0) {
-      dup2(saved_, STDERR_FILENO);
-      close(saved_);
-    }
-  }
-  QuietStderr(const QuietStderr&) = delete;
-  QuietStderr& operator=(const QuietStderr&) = delete;
-
- private:
-  int saved_ = -1;
-};
 
 // SDL falls back to a window nobody can see when there is no display; only a player
 // who asks for that by name gets it.
@@ -103,37 +63,13 @@ bool IsInvisibleDriver(const char* driver) {
          (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
 
-// SDL_Quit after every other device is gone.
-struct SdlLibrary {
-  bool initialised = false;
-  ~SdlLibrary() {
-    if (initialised) SDL_Quit();
-  }
-};
-
 }  // namespace
 
-struct SdlHost::Devices {
-  SdlHostOptions options;
-  const ReplayPlayer* replay = nullptr;
-  SdlLibrary library;
-  // After the library, so that it goes before SDL_Quit: its thread pushes SDL events.
-  std::unique_ptr<QuitOnSignal> quit_on_signal;
-  // After the library too, so that its controllers are closed before SDL_Quit.
-  Gamepads pads;
-  SdlClock clock;
-  double time_of_day_at_start = SecondsSinceLocalMidnight();
-  std::unique_ptr<SdlWindow> window;
-  std::unique_ptr<SdlAudio> audio;
-  bool audio_tried = false;
-  bool audio_failed = false;
-  // The tones that sound and have not ended, so that a pause can close the device and
-  // the tune go on from where it stood.
-  std::vector<Tone> sounding;
-  std::unique_ptr<PresentLog> present_log;
-  const Screen* screen = nullptr;
-  Keyboard* keyboard = nullptr;
+SdlHost::Library::~Library() {
+  if (initialised) SDL_Quit();
+}
 
+<<<<<<< HEAD
   Overlay overlay;
   OverlayMask marks;
   uint64_t marks_generation = ~uint64_t{0};
@@ -513,14 +449,20 @@ struct SdlHost::Devices {
     if (audio != nullptr && now >= audio->SoundingUntil() + kQuietAudio) audio.reset();
   }
 };
+=======
+SdlHost::SdlHost(const SdlHostOptions& options)
+    : options_(options),
+      time_of_day_at_start_(SecondsSinceLocalMidnight()),
+      sound_(clock_, options.volume, options.muted),
+      settings_(options.settings_path, options.saved),
+      last_look_(-kNever) {}
+>>>>>>> main
 
 std::unique_ptr<SdlHost> SdlHost::Open(const SdlHostOptions& options, std::string* error) {
-  auto devices = std::make_unique<Devices>();
-  devices->options = options;
   // Before SDL starts a thread of its own, so that only the watcher sees the signals.
   QuitOnSignal::BlockSignals();
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  devices->written = options.saved;
+  std::unique_ptr<SdlHost> host(new SdlHost(options));
   SDL_SetHint(SDL_HINT_APP_NAME, "Quillenmarsh");
   int video = 0;
   {
@@ -531,30 +473,31 @@ std::unique_ptr<SdlHost> SdlHost::Open(const SdlHostOptions& options, std::strin
     *error = std::string("no display to open the window on (") + SDL_GetError() + ")";
     return nullptr;
   }
-  devices->library.initialised = true;
+  host->library_.initialised = true;
   if (IsInvisibleDriver(SDL_GetCurrentVideoDriver()) &&
       SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
     *error = "no display to open the window on (none at DISPLAY or WAYLAND_DISPLAY)";
     return nullptr;
   }
   std::string reason;
-  devices->quit_on_signal = QuitOnSignal::Start(&reason);
-  if (devices->quit_on_signal == nullptr) {
+  host->quit_on_signal_ = QuitOnSignal::Start(&reason);
+  if (host->quit_on_signal_ == nullptr) {
     *error = "cannot watch for SIGINT and SIGTERM (" + reason + ")";
     return nullptr;
   }
-  devices->window = SdlWindow::Open(options.layout, &reason);
-  if (devices->window == nullptr) {
+  host->window_ = SdlWindow::Open(options.layout, &reason);
+  if (host->window_ == nullptr) {
     *error = "cannot open the window (" + reason + ")";
     return nullptr;
   }
-  devices->refresh_interval = devices->window->RefreshInterval();
+  host->settings_.Opened(host->window_->Layout());
+  host->presenter_ =
+      std::make_unique<ScreenPresenter>(*host->window_, host->clock_, options.present_watcher);
   // The game has no use for the mouse: moving it over the window wakes nothing.
   for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP,
                       SDL_MOUSEWHEEL, SDL_KEYUP}) {
     SDL_EventState(type, SDL_IGNORE);
   }
-  devices->present_log = PresentLog::FromEnvironment();
   {
     // Without a controller layer the game plays from the keyboard alone; pads plugged in
     // before the start come as events like those plugged in later.
@@ -562,69 +505,68 @@ std::unique_ptr<SdlHost> SdlHost::Open(const SdlHostOptions& options, std::strin
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
   }
   SDL_StartTextInput();
-  return std::unique_ptr<SdlHost>(new SdlHost(std::move(devices)));
+  return host;
 }
 
-SdlHost::SdlHost(std::unique_ptr<Devices> devices) : devices_(std::move(devices)) {}
-
-SdlHost::~SdlHost() = default;
+SdlHost::~SdlHost() {
+  if (window_ != nullptr && settings_.LayoutPending()) settings_.KeepLayout(window_->Layout());
+}
 
 void SdlHost::Attach(const Screen& screen, Keyboard& keyboard) {
-  devices_->screen = &screen;
-  devices_->keyboard = &keyboard;
+  screen_ = &screen;
+  keyboard_ = &keyboard;
+  presenter_->Attach(screen, keyboard);
 }
 
-double SdlHost::Now() { return devices_->clock.Now(); }
+double SdlHost::Now() { return clock_.Now(); }
 
-double SdlHost::TimeOfDayAtStart() { return devices_->time_of_day_at_start; }
+double SdlHost::TimeOfDayAtStart() { return time_of_day_at_start_; }
 
 void SdlHost::WaitUntil(double t) {
-  Devices& d = *devices_;
   for (;;) {
     // The frame's work is done: its picture goes out before the sleep, not after.
-    d.ShowIfChanged(false);
+    presenter_->ShowIfChanged(false);
     const double now = Now();
     if (now >= t) break;
-    d.CloseAudioWhenQuiet(now);
-    d.WaitForEvent(std::min(d.NextDeadline(), d.clock.RealNow() + (t - now)));
-    d.Pump(false);
+    sound_.CloseWhenQuiet(now);
+    WaitForEvent(std::min(NextDeadline(), clock_.RealNow() + (t - now)));
+    Pump(false);
   }
-  d.busy_since = d.clock.RealNow();
+  presenter_->BusyFrom(clock_.RealNow());
 }
 
 void SdlHost::Poll(bool idle) {
-  Devices& d = *devices_;
-  if (idle && d.replay != nullptr) {
+  if (idle && replay_ != nullptr) {
     // No key comes from the player: the wait lasts as long as it did when it was recorded.
-    const std::optional<double> next = d.replay->NextKeyTime();
+    const std::optional<double> next = replay_->NextKeyTime();
     const double now = Now();
-    d.ShowIfChanged(false);
+    presenter_->ShowIfChanged(false);
     if (next && *next > now) {
-      d.WaitForEvent(std::min(d.NextDeadline(), d.clock.RealNow() + (*next - now)));
+      WaitForEvent(std::min(NextDeadline(), clock_.RealNow() + (*next - now)));
     }
-    d.Pump(false);
-    d.ShowIfChanged(false);
-    d.busy_since = d.clock.RealNow();
+    Pump(false);
+    presenter_->ShowIfChanged(false);
+    presenter_->BusyFrom(clock_.RealNow());
     return;
   }
-  if (idle && d.keyboard != nullptr && d.keyboard->Queued() == 0) {
+  if (idle && keyboard_ != nullptr && keyboard_->Queued() == 0) {
     // Nothing is happening but a wait for a key: sleep until one comes, or until the
     // host has something of its own to do.
-    d.ShowIfChanged(false);
-    if (!d.audio_tried && d.shown_any) d.OpenAudio();
-    d.CloseAudioWhenQuiet(Now());
-    d.WaitForEvent(d.NextDeadline());
-    d.Pump(false);
-    d.ShowIfChanged(false);
-    d.busy_since = d.clock.RealNow();
+    presenter_->ShowIfChanged(false);
+    if (presenter_->ShownAny()) sound_.OpenOnce();
+    sound_.CloseWhenQuiet(Now());
+    WaitForEvent(NextDeadline());
+    Pump(false);
+    presenter_->ShowIfChanged(false);
+    presenter_->BusyFrom(clock_.RealNow());
     return;
   }
   // A key that came during the exact end of the last sleep is still in the window's
   // queue: the first poll after a sleep always looks.
-  if (d.last_look < d.busy_since || d.clock.RealNow() - d.last_look >= kPumpInterval) {
-    d.Pump(true);
+  if (last_look_ < presenter_->BusySince() || clock_.RealNow() - last_look_ >= kPumpInterval) {
+    Pump(true);
   }
-  d.ShowIfChanged(true);
+  presenter_->ShowIfChanged(true);
 }
 
 FileService& SdlHost::Files() {
@@ -633,22 +575,22 @@ FileService& SdlHost::Files() {
 }
 
 std::string SdlHost::WorkingDirectory() {
-  return devices_->options.working_directory.empty() ? "." : devices_->options.working_directory;
+  return options_.working_directory.empty() ? "." : options_.working_directory;
 }
 
 void SdlHost::FileWritten(std::string_view name, int64_t position,
                           std::span<const uint8_t> bytes) {
   (void)position, (void)bytes;
-  if (devices_->options.file_written) devices_->options.file_written(name);
+  if (options_.file_written) options_.file_written(name);
 }
 
-bool SdlHost::Stopped() const { return devices_->closed; }
+bool SdlHost::Stopped() const { return closed_; }
 
-void SdlHost::PlayReplay(const ReplayPlayer* player) { devices_->replay = player; }
+void SdlHost::PlayReplay(const ReplayPlayer* player) { replay_ = player; }
 
 std::vector<std::string> SdlHost::DataDirectories() {
   std::vector<std::string> directories = InstalledDataDirectories();
-  if (!devices_->options.working_directory.empty()) {
+  if (!options_.working_directory.empty()) {
     std::error_code ec;
     const std::filesystem::path here = std::filesystem::current_path(ec);
     if (!ec) directories.insert(directories.begin(), here.string());
@@ -657,21 +599,211 @@ std::vector<std::string> SdlHost::DataDirectories() {
   return directories;
 }
 
-void SdlHost::ToneScheduled(const Tone& tone) {
-  Devices& d = *devices_;
-  if (tone.frequency <= 0) return;
-  const double now = Now();
-  std::erase_if(d.sounding, [now](const Tone& t) { return t.end <= now; });
-  d.sounding.push_back(tone);
-  if (d.audio == nullptr && !d.audio_failed) d.OpenAudio();
-  if (d.audio != nullptr) d.audio->Add(tone);
+void SdlHost::ToneScheduled(const Tone& tone) { sound_.Schedule(tone); }
+
+void SdlHost::SoundStopped(double at) { sound_.StopFrom(at); }
+
+double SdlHost::NextDeadline() const {
+  double next = presenter_->NextChange(paused_);
+  if (paused_) return next;  // the program's time stands: no tone ends, no pad repeats
+  next = std::min(next, pads_.NextRepeat());
+  return std::min(next, clock_.RealNow() + (sound_.ClosesAt() - clock_.Now()));
 }
 
-void SdlHost::SoundStopped(double at) {
-  Devices& d = *devices_;
-  std::erase_if(d.sounding, [at](const Tone& t) { return t.start >= at; });
-  for (Tone& t : d.sounding) t.end = std::min(t.end, at);
-  if (d.audio != nullptr) d.audio->StopFrom(at);
+void SdlHost::WaitForEvent(double until) {
+  const double left = until - clock_.RealNow();
+  if (left > kExactSleep) {
+    SDL_Event event;
+    int got = 0;
+    if (until == kNever) {
+      got = SDL_WaitEvent(&event);
+    } else {
+      const double ms = std::floor((left - kExactSleep) * 1000);
+      got = SDL_WaitEventTimeout(&event, static_cast<int>(std::min(ms, 1e9)));
+    }
+    last_look_ = clock_.RealNow();
+    if (got != 0) {
+      Handle(event);
+      return;
+    }
+  }
+  const double rest = until - clock_.RealNow();
+  if (rest > 0) std::this_thread::sleep_for(std::chrono::duration<double>(rest));
+}
+
+void SdlHost::Type(const std::string& key_text) {
+  if (keyboard_ == nullptr || !keyboard_->Type(key_text)) return;
+  if (options_.present_watcher != nullptr) options_.present_watcher->KeyTyped(clock_.RealNow());
+}
+
+// The program's time stands from here: the clock is held, the sound falls silent and
+// keeps its place, the key that ends the pause types nothing, and "Paused" stands over
+// the picture.
+void SdlHost::StartPause() {
+  if (paused_) return;
+  paused_ = true;
+  sound_.Pause();
+  clock_.Hold();
+  SDL_StopTextInput();
+  presenter_->Marks().Put(kPauseMark, "Paused");
+}
+
+void SdlHost::EndPause() {
+  if (!paused_) return;
+  paused_ = false;
+  clock_.Release();
+  SDL_StartTextInput();
+  presenter_->Marks().TakeDown(kPauseMark);
+  sound_.Resume();
+}
+
+void SdlHost::ChangeLoudness(int volume, bool muted) {
+  sound_.SetLoudness(volume, muted);
+  presenter_->Marks().Put(
+      kSoundMark, sound_.Muted() ? "Muted" : "Volume " + std::to_string(sound_.Volume()) + "%",
+      clock_.RealNow() + kNoticeSeconds);
+  settings_.KeepSound(sound_.Volume(), sound_.Muted());
+}
+
+void SdlHost::KeepLayout(double delay) { settings_.LayoutChanged(clock_.RealNow() + delay); }
+
+void SdlHost::HandleKey(const SDL_KeyboardEvent& press) {
+  const WindowKey key = WindowKeyFor(press.keysym);
+  const bool first = press.repeat == 0;
+  swallow_text_ = TypesTextToo(key);
+  switch (key) {
+    case WindowKey::kLouder:
+      ChangeLoudness(sound_.Volume() + kVolumeStep, false);
+      return;
+    case WindowKey::kSofter:
+      ChangeLoudness(sound_.Volume() - kVolumeStep, false);
+      return;
+    case WindowKey::kMute:
+      if (first) ChangeLoudness(sound_.Volume(), !sound_.Muted());
+      return;
+    case WindowKey::kFullScreen:
+      if (first) {
+        window_->ToggleFullScreen();
+        presenter_->WindowChanged();
+        settings_.FullScreenToggled();
+        KeepLayout(0);
+      }
+      return;
+    case WindowKey::kScreenshot:
+      if (first && screen_ != nullptr) {
+        TakeScreenshot(*screen_, BlinkOn(clock_.Now()), options_.screenshot_folder,
+                       presenter_->Marks(), clock_.RealNow() + kNoticeSeconds);
+      }
+      return;
+    case WindowKey::kPause:
+    case WindowKey::kNone:
+      break;
+  }
+  if (paused_) {
+    // As on the PC, the next key ends the pause and goes no further; Shift or Alt alone,
+    // on the way back to the window, do not.
+    if (first && !IsModifierKey(press.keysym.sym)) EndPause();
+    return;
+  }
+  if (key == WindowKey::kPause) {
+    if (first) StartPause();
+    return;
+  }
+  if (replay_ != nullptr) {
+    if (press.keysym.sym == SDLK_ESCAPE) closed_ = true;
+    return;
+  }
+  if (std::optional<std::string> key_text = KeyTextForPress(press.keysym)) Type(*key_text);
+}
+
+void SdlHost::HandleWindow(const SDL_WindowEvent& change) {
+  switch (change.event) {
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN:
+      if (options_.pause_on_focus_loss) StartPause();
+      break;
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+    case SDL_WINDOWEVENT_MOVED:
+      presenter_->DisplayChanged();
+      if (change.event == SDL_WINDOWEVENT_MOVED) KeepLayout(kSettleSettings);
+      break;
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESTORED:
+      presenter_->WindowChanged();
+      if (change.event == SDL_WINDOWEVENT_SIZE_CHANGED) KeepLayout(kSettleSettings);
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlHost::Handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      closed_ = true;
+      break;
+    case SDL_WINDOWEVENT:
+      HandleWindow(event.window);
+      break;
+    case SDL_KEYDOWN:
+      HandleKey(event.key);
+      break;
+    case SDL_TEXTINPUT:
+      if (swallow_text_) {
+        swallow_text_ = false;
+      } else if (!paused_) {
+        for (char c : KeysFromText(event.text.text)) Type(std::string(1, c));
+      }
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      presenter_->WindowChanged();
+      break;
+    default:
+      HandlePad(pads_.Handle(event, clock_.RealNow()));
+      break;
+  }
+}
+
+// A pad's Start or Guide pauses; while paused, any of its buttons goes on and, as a key
+// would, types nothing.
+void SdlHost::HandlePad(const Gamepads::Result& pad) {
+  if (paused_) {
+    if (pad.pause || !pad.keys.empty()) EndPause();
+    return;
+  }
+  for (const std::string& key : pad.keys) Type(key);
+  if (pad.pause) StartPause();
+}
+
+void SdlHost::Pump(bool look_at_window) {
+  if (look_at_window) {
+    SDL_PumpEvents();
+    last_look_ = clock_.RealNow();
+  }
+  Drain();
+  while (paused_ && !closed_) {
+    presenter_->ShowIfChanged(false);
+    WaitForEvent(presenter_->Marks().NextExpiry());
+    Drain();
+  }
+  if (closed_) throw ProgramEnd{0};
+}
+
+void SdlHost::Drain() {
+  SDL_Event event;
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+    Handle(event);
+  }
+  if (!paused_) {
+    for (const std::string& key : pads_.Repeats(clock_.RealNow())) Type(key);
+  }
+  if (settings_.LayoutDue(clock_.RealNow())) settings_.KeepLayout(window_->Layout());
 }
 
 }  // namespace qm

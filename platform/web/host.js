@@ -6,7 +6,7 @@
 // game. The page (index.html) listens through Module.qm.on(...) and never reaches into
 // the game.
 Module.qm = (function () {
-  const listeners = { pause: [], resume: [], show: [], tone: [], end: [] };
+  const listeners = { pause: [], resume: [], show: [], tone: [], end: [], replay: [] };
   // The program's end is told to a listener that comes after it, too: a program that
   // cannot start ends while the page's own script is still to run.
   let endStatus = null;
@@ -136,24 +136,19 @@ Module.qm = (function () {
     return text.length;
   }
 
-  // --- the canvas, in the raster of the screen's mode (320x200 in graphics, 360x400 in
-  // the text mode), drawn only when the game's screen changed; the page shows it at 4:3
+  // --- the canvas, drawn only when the game's screen changed, sharp at any size, from the
+  // raster of the screen's mode (320x200 in graphics, 360x400 in the text mode)
   let image = null;
-  let context = null;
+  let picture = null;
   let firstShow = null;
   let started = null;      // when the program began, for the page benchmark's account
   function show(rgba, width, height) {
-    if (!context) {
-      context = document.getElementById('screen').getContext('2d', { alpha: false });
-    }
+    if (!picture) picture = QmSharpCanvas(document.getElementById('screen'));
     if (!image || image.width !== width || image.height !== height) {
-      // A new size clears the canvas; the picture below fills it all.
-      context.canvas.width = width;
-      context.canvas.height = height;
-      image = context.createImageData(width, height);
+      image = new ImageData(width, height);
     }
     image.data.set(HEAPU8.subarray(rgba, rgba + width * height * 4));
-    context.putImageData(image, 0, 0);
+    picture.draw(image);
     if (firstShow === null) firstShow = performance.now();
     tell('show', hostNow());
   }
@@ -356,6 +351,7 @@ Module.qm = (function () {
   // line of a playback, or why the given replay was refused.
   let replay = null;
   let endLine = null;
+  let replayStart = null;  // {name, record} once a playback began
   function replayEnded(status, line) {
     running = false;
     endLine = line;
@@ -395,6 +391,11 @@ Module.qm = (function () {
       tell('end', status);
     },
     replayEnded,
+    // A playback has passed its checks and begins.
+    replayStarted(record) {
+      replayStart = { name: given ? given.name : '', record };
+      tell('replay', replayStart);
+    },
     // The page's code could not be fetched or compiled: the page says why.
     cannotStart(error) {
       console.error('Quillenmarsh: the program cannot start', error);
@@ -404,6 +405,7 @@ Module.qm = (function () {
     on(what, f) {
       listeners[what].push(f);
       if (what === 'end' && endStatus !== null) f(endStatus);
+      if (what === 'replay' && replayStart !== null) f(replayStart);
     },
     type,
     pause,
@@ -411,6 +413,10 @@ Module.qm = (function () {
     firstShow: () => firstShow,
     started: () => started,
     audioState: () => (audio ? audio.state : 'none'),
+    // The picture on the canvas (see sharp_canvas.js), null before the first show: its
+    // raster holds the game's pixels as last shown, one canvas pixel each.
+    picture: () => picture,
+    raster: () => (picture ? picture.raster() : null),
     replay: () => replay,
     endLine: () => endLine,
     givenReplay: () => (given ? given.name : null),

@@ -14,10 +14,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/program.h"
-#include "platform/errors.h"
+#include "platform/kit/exit_status.h"
 #include "platform/kit/replay_file.h"
-#include "platform/platform.h"
+#include "platform/kit/run_end.h"
 #include "platform/replay.h"
 #include "platform/web/web_host.h"
 #include "platform/web/web_keys.h"
@@ -30,10 +29,10 @@ EM_JS(void, QmEnded, (int status, const char* replay), {
 EM_JS(void, QmReplayEnded, (int status, const char* line), {
   Module.qm.replayEnded(status, UTF8ToString(line));
 });
+EM_JS(void, QmReplayStarted, (const char* record), {
+  Module.qm.replayStarted(UTF8ToString(record));
+});
 
-// As the window game's: a replay that cannot be played, or one that left its course.
-constexpr int kExitBadReplay = 2;
-constexpr int kExitReplayLeftItsCourse = 4;
 // A playback's record lives in the page's memory, never in the player's IndexedDB.
 constexpr const char* kPlaybackDirectory = "/playback";
 
@@ -41,8 +40,8 @@ int Refuse(std::string_view path, const std::string& why) {
   const std::string name(path.substr(path.find_last_of('/') + 1));
   const std::string line = "quillenmarsh: " + name + ": " + why;
   std::fprintf(stderr, "%s\n", line.c_str());
-  QmReplayEnded(kExitBadReplay, line.c_str());
-  return kExitBadReplay;
+  QmReplayEnded(qm::kExitBadArguments, line.c_str());
+  return qm::kExitBadArguments;
 }
 
 int PlayReplay(const std::string& path) {
@@ -61,25 +60,12 @@ int PlayReplay(const std::string& path) {
 
   qm::ReplayPlayer player(*replay, host);
   host.PlayReplay(&player);
-  qm::ProgramReport report;
-  int status = 0;
-  std::optional<qm::ReplayStopped> stop;
-  try {
-    qm::Platform pc(host);
-    pc.SetTap(&player);
-    status = qm::RunProgram(pc, &report);
-  } catch (const qm::ProgramEnd& end) {
-    status = end.status;
-  } catch (const qm::ReplayStopped& stopped) {
-    stop = stopped;
-  }
-  const std::optional<int> ended =
-      stop || host.Stopped() ? std::nullopt : std::optional<int>(status);
-  const bool reached =
-      player.ReachedRecordedEnd(ended, stop && stop->at_recorded_end, report.score);
-  const std::string line = qm::ReplayEndLine(reached, report.score);
+  QmReplayStarted(qm::ReplayRecordLine(replay->start).c_str());
+  const qm::RunEnd end = qm::RunToEnd(host, &player);
+  const bool reached = qm::ReachedRecordedEnd(player, end);
+  const std::string line = qm::ReplayEndLine(reached, end.score);
   std::printf("%s\n", line.c_str());
-  status = reached ? ended.value_or(0) : kExitReplayLeftItsCourse;
+  const int status = reached ? end.Status().value_or(qm::kExitFine) : qm::kExitReplayLeftItsCourse;
   QmReplayEnded(status, line.c_str());
   return status;
 }
@@ -101,16 +87,9 @@ int main(int argc, char** argv) {
   // Every game in the page is recorded, so that the page can give its player (or a
   // test) the replay the runner plays back exactly.
   qm::ReplayRecorder recorder(qm::StartHere(host));
-  qm::ProgramReport report;
-  int status = 0;
-  try {
-    qm::Platform pc(host);
-    pc.SetTap(&recorder);
-    status = qm::RunProgram(pc, &report);
-  } catch (const qm::ProgramEnd& end) {
-    status = end.status;
-  }
-  const std::string replay = qm::FormatReplay(recorder.Finish(status, report.score, host.Now()));
+  const qm::RunEnd end = qm::RunToEnd(host, &recorder);
+  const std::string replay = qm::FormatReplay(recorder.Finish(end.Status(), end.score, end.time));
+  const int status = end.status;
   QmEnded(status, replay.c_str());
   return status;
 }

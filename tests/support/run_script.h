@@ -9,7 +9,7 @@
 
 #include "platform/kit/frame_image.h"
 #include "platform/host.h"
-#include "platform/headless/headless_run.h"
+#include "platform/kit/run_end.h"
 #include "platform/replay.h"
 
 namespace qm {
@@ -36,7 +36,7 @@ struct ScriptOptions {
 };
 
 struct ScriptRun {
-  HeadlessResult result;
+  RunEnd result;
   std::vector<FrameImage> shots;    // one per time asked for, in the order asked
   std::vector<std::string> trace;   // the runner's --trace lines
   std::vector<Tone> tones;          // every tone scheduled
