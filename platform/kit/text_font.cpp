@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "platform/glyph_picture.h"
+
 namespace qm {
 namespace {
 
@@ -4115,18 +4117,8 @@ constexpr GlyphPicture kPictures[] = {
 
 using FontTable = std::array<std::array<uint8_t, kCellHeight>, 256>;
 
-// A picture row that is not eight '#'/'.' characters, or a picture out of its place,
-// stops the build here, in the constant evaluation, rather than showing on the screen.
-constexpr uint8_t RowBits(std::string_view row) {
-  if (row.size() != 8) throw "a glyph row must be 8 dots wide";
-  uint8_t bits = 0;
-  for (char c : row) {
-    if (c != '#' && c != '.') throw "a glyph row holds only '#' and '.'";
-    bits = static_cast<uint8_t>((bits << 1) | (c == '#' ? 1 : 0));
-  }
-  return bits;
-}
-
+// A picture out of its place stops the build here, in the constant evaluation, as a bad
+// row does in GlyphRowBits.
 constexpr FontTable BuildFont() {
   static_assert(std::size(kPictures) == 256, "one picture for every code");
   FontTable table{};
@@ -4134,7 +4126,7 @@ constexpr FontTable BuildFont() {
   for (const GlyphPicture& picture : kPictures) {
     if (picture.code != expected++) throw "the pictures go in the order of their codes";
     for (int row = 0; row < kCellHeight; ++row) {
-      table[picture.code][static_cast<size_t>(row)] = RowBits(picture.rows[row]);
+      table[picture.code][static_cast<size_t>(row)] = GlyphRowBits(picture.rows[row]);
     }
   }
   return table;
