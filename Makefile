@@ -79,6 +79,7 @@ bench:
 	bench/frame_pacing.sh build-bench/quillenmarsh-paced
 	bench/minimise_pause.sh build-bench/quillenmarsh
 	bench/gif_cost.sh build-bench/quillenmarsh-headless
+	bench/replay_check_rate.py build-bench/quillenmarsh-headless build-bench/qm_noop_floor
 	$(call build_web,build-bench/web)
 	node bench/web/page_bench.mjs --web build-bench/web
 
@@ -122,6 +123,12 @@ deb:
 release-check:
 	scripts/install-deps.sh release
 	JOBS=$(JOBS) scripts/release-check.sh
+
+# The page as a static site in one zip: build-dist-web/quillenmarsh-web-VERSION.zip.
+dist-web:
+	scripts/install-deps.sh web
+	$(call build_web,build-dist-web/web)
+	scripts/dist-web.sh build-dist-web/web build-dist-web
 
 # The source tarball of the last commit: build-dist/quillenmarsh-VERSION.tar.gz.
 dist:
