@@ -94,11 +94,12 @@ export function parseArguments(argv, names) {
 
 // Opens `url` in `context` at `viewport` (puppeteer's: width, height, hasTouch, isMobile)
 // and resolves when the page has shown its first frame; counts its shows and tones in
-// `seen`.
-export async function open(context, url, viewport) {
+// `seen`. `prepare` is given the page before it loads.
+export async function open(context, url, viewport, prepare = async () => {}) {
   const page = await context.newPage();
   const errors = watchErrors(page);
   await page.setViewport(viewport);
+  await prepare(page);
   await page.bringToFront();
   await page.goto(url);
   await page.waitForFunction(() => window.Module && Module.qm && Module.qm.firstShow() !== null,
