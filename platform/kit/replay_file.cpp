@@ -489,6 +489,8 @@ bool WriteReplayFile(const std::string& path, const Replay& replay, std::string*
   return WriteFileWhole(path, FormatReplay(replay), error);
 }
 
+std::string ProgramVersion() { return QM_VERSION; }
+
 ReplayStart StartHere(Host& host) {
   return StartHere(host.WorkingDirectory(), host.DataDirectories());
 }
@@ -496,7 +498,7 @@ ReplayStart StartHere(Host& host) {
 ReplayStart StartHere(const std::string& working_directory,
                       const std::vector<std::string>& data_directories) {
   ReplayStart start;
-  start.program = QM_VERSION;
+  start.program = ProgramVersion();
   if (auto picture = FindPicture(working_directory, data_directories)) {
     start.picture = HashOfFile(*picture);
   }

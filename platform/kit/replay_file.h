@@ -55,6 +55,8 @@ bool WriteFileWhole(const std::string& path, std::string_view bytes, std::string
 // This program's version, the title picture the host's run would show and the record it
 // would read.
 ReplayStart StartHere(Host& host);
+// This program's version, as a replay's start names it.
+std::string ProgramVersion();
 ReplayStart StartHere(const std::string& working_directory,
                       const std::vector<std::string>& data_directories);
 // Why a replay cannot be played here (another program, another picture); nothing if it can.

@@ -5,11 +5,11 @@
 // the closing line through Module.qm.replayEnded.
 #include <emscripten/em_js.h>
 #include <emscripten/emscripten.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,8 +34,9 @@ EM_JS(void, QmReplayEnded, (int status, const char* line), {
 // As the window game's: a replay that cannot be played, or one that left its course.
 constexpr int kExitBadReplay = 2;
 constexpr int kExitReplayLeftItsCourse = 4;
-// A playback's record lives in the page's memory, never in the player's IndexedDB.
-constexpr const char* kPlaybackDirectory = "/playback";
+// The title picture, which the page fetches beside itself; the game finds it in the
+// host's data folder.
+constexpr const char* kPicturePath = "/data/Bricks.efx";
 
 int Refuse(std::string_view path, const std::string& why) {
   const std::string name(path.substr(path.find_last_of('/') + 1));
@@ -45,20 +46,41 @@ int Refuse(std::string_view path, const std::string& why) {
   return kExitBadReplay;
 }
 
-int PlayReplay(const std::string& path) {
-  std::string why;
-  const std::optional<qm::Replay> replay = qm::ReadReplayFile(path, &why);
-  if (!replay) return Refuse(path, why);
-  if (::mkdir(kPlaybackDirectory, 0755) != 0 && errno != EEXIST) {
-    return Refuse(path, std::string("no folder to play it in: ") + std::strerror(errno));
+// What a run on this page starts from but the record: the record is read only where the
+// game first reads it, so that the title never waits for the store.
+qm::ReplayStart PageStart(qm::WebHost& host) {
+  qm::ReplayStart start;
+  start.program = qm::ProgramVersion();
+  bool too_large = false;
+  if (const std::optional<std::string> picture = host.PageFiles().ReadPageFile(
+          kPicturePath, std::numeric_limits<size_t>::max(), &too_large)) {
+    start.picture = qm::Fnv1a64(*picture);
   }
-  qm::WebHost host(qm::WebHostOptions{kPlaybackDirectory, false});
-  std::optional<std::string> mismatch = qm::StartMismatch(replay->start, qm::StartHere(host));
-  if (!mismatch && !qm::PrepareReplayRecord(kPlaybackDirectory, replay->start, &why)) {
-    mismatch = why;
-  }
-  if (mismatch) return Refuse(path, *mismatch);
+  return start;
+}
 
+int PlayReplay(const std::string& path) {
+  // A playback's record lives in the page's memory, never in the player's IndexedDB.
+  qm::WebHost host(qm::WebHostOptions{false});
+  bool too_large = false;
+  const std::optional<std::string> text =
+      host.PageFiles().ReadPageFile(path, qm::kMaxReplayBytes, &too_large);
+  if (!text) {
+    return Refuse(path, too_large ? "larger than " + std::to_string(qm::kMaxReplayBytes >> 20) +
+                                        " MiB, which no replay is"
+                                  : std::string(std::strerror(ENOENT)));
+  }
+  std::string why;
+  const std::optional<qm::Replay> replay = qm::ParseReplay(*text, &why);
+  if (!replay) return Refuse(path, why);
+  if (const std::optional<std::string> mismatch =
+          qm::StartMismatch(replay->start, PageStart(host))) {
+    return Refuse(path, *mismatch);
+  }
+  if (replay->start.record) host.PageFiles().Put(qm::kRecordFileName, *replay->start.record);
+
+  // The playback's time begins with the program, after its files were read.
+  host.StartClock();
   qm::ReplayPlayer player(*replay, host);
   host.PlayReplay(&player);
   qm::ProgramReport report;
@@ -100,7 +122,8 @@ int main(int argc, char** argv) {
   qm::WebHost host;
   // Every game in the page is recorded, so that the page can give its player (or a
   // test) the replay the runner plays back exactly.
-  qm::ReplayRecorder recorder(qm::StartHere(host));
+  qm::ReplayRecorder recorder(PageStart(host));
+  host.StartClock();
   qm::ProgramReport report;
   int status = 0;
   try {
@@ -110,7 +133,10 @@ int main(int argc, char** argv) {
   } catch (const qm::ProgramEnd& end) {
     status = end.status;
   }
-  const std::string replay = qm::FormatReplay(recorder.Finish(status, report.score, host.Now()));
-  QmEnded(status, replay.c_str());
+  qm::Replay replay = recorder.Finish(status, report.score, host.Now());
+  // The run began from the record as the game first read it (at "3" or after a game),
+  // which another tab may have changed since the page opened.
+  replay.start.record = host.PageFiles().RecordAtFirstRead();
+  QmEnded(status, qm::FormatReplay(replay).c_str());
   return status;
 }
