@@ -1,10 +1,15 @@
 # The two commands a newcomer needs: `make play` and `make test`. The real build is CMake.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
+# Where `make install` puts the programs and the game's data under PREFIX; a games layout
+# is BINDIR=games DATADIR=share/games. The desktop entry, icons, metainfo and manual
+# pages go under share/ whatever DATADIR is.
+BINDIR ?= bin
+DATADIR ?= share
 FUZZ_SECONDS ?= 600
 
 .PHONY: play build web play-web test fuzz fuzz-corpus bench soak title-picture readme-gif install \
-	clean
+	release-art deb dist dist-web release-check clean
 
 # Debian's emcc finds its JavaScript optimiser's acorn only through NODE_PATH, and must not
 # take another python from PATH.
@@ -71,7 +76,7 @@ bench:
 	build-bench/qm_bench
 	build-bench/qm_decoder_compare
 	bench/cpu_footprint.sh build-bench/quillenmarsh
-	bench/frame_pacing.sh build-bench/quillenmarsh
+	bench/frame_pacing.sh build-bench/quillenmarsh-paced
 	bench/minimise_pause.sh build-bench/quillenmarsh
 	bench/gif_cost.sh build-bench/quillenmarsh-headless
 	$(call build_web,build-bench/web)
@@ -88,14 +93,39 @@ title-picture:
 	scripts/install-deps.sh play
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 	cmake --build build -j $(JOBS) --target make_title_picture
-	build/make_title_picture assets/Bricks.efx assets/quillenmarsh.png
+	build/make_title_picture assets/Bricks.efx
+
+# The icons from dist/icons/quillenmarsh.svg and the screenshot of a game, by the runner.
+release-art: build
+	scripts/make-release-art.sh build/quillenmarsh-headless
 
 # The README's moving picture of a game on level 5, made by the runner.
 readme-gif: build
 	scripts/make-readme-gif.sh build/quillenmarsh-headless
 
-install: build
-	cmake --install build --prefix $(PREFIX)
+# Builds and installs, and nothing else: the build's packages must be there already
+# (`make build` installs them), since an install is often run by another user than the
+# build's, or into a DESTDIR for a package.
+install:
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX) \
+	  -DCMAKE_INSTALL_BINDIR=$(BINDIR) -DCMAKE_INSTALL_DATADIR=$(DATADIR)
+	cmake --build build -j $(JOBS)
+	DESTDIR=$(DESTDIR) cmake --install build
+
+# The Debian package, built by dpkg-buildpackage from the source tarball in a clean tree:
+# build-deb/quillenmarsh_VERSION_ARCH.deb.
+deb:
+	scripts/install-deps.sh release
+	JOBS=$(JOBS) scripts/build-deb.sh build-deb
+
+# What a release must be before it is handed on (scripts/release-check.sh says what).
+release-check:
+	scripts/install-deps.sh release
+	JOBS=$(JOBS) scripts/release-check.sh
+
+# The source tarball of the last commit: build-dist/quillenmarsh-VERSION.tar.gz.
+dist:
+	scripts/dist.sh build-dist
 
 clean:
-	rm -rf build build-test build-fuzz build-bench build-web
+	rm -rf build build-test build-fuzz build-bench build-web build-deb build-dist build-dist-web

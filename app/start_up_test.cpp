@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
@@ -55,6 +56,10 @@ class WatchedHost : public HeadlessHost {
   void Poll(bool idle) override {
     ++polls;
     HeadlessHost::Poll(idle);
+  }
+  void PassQuietPolls(uint64_t count) override {
+    polls += static_cast<long>(count);
+    HeadlessHost::PassQuietPolls(count);
   }
   void RandomSeeded(double x) override {
     seeds.push_back(x);
@@ -201,6 +206,55 @@ TEST_F(StartUpTest, SpeedFactorFromTheClockAroundTheDay) {
     RunStartUp(pc, session);
     EXPECT_GE(session.SpeedFactor, c.low) << "start " << c.start;
     EXPECT_LE(session.SpeedFactor, c.high) << "start " << c.start;
+  }
+}
+
+// A host that promises no quiet stretch, as the window cannot: every pass is drawn and
+// polled one by one.
+class PollByPollHost : public WatchedHost {
+ public:
+  using WatchedHost::WatchedHost;
+  uint64_t QuietPolls(uint64_t most) override {
+    (void)most;
+    return 0;
+  }
+};
+
+TEST_F(StartUpTest, AStretchDrawnAtOnceLeavesWhatItsPassesWouldHave) {
+  // Keys and shots cut the stretches anywhere: at the first pass, the last, one apart.
+  const double pass = HeadlessHost::kPollStep;
+  const std::vector<std::vector<ScriptedKey>> scripts = {
+      {},
+      {{0.1, "z"}},
+      {{0.1, "a"}, {0.1 + pass, "b"}, {0.1 + 2.5 * pass, "c"}},
+      {{0.3, "q"}, {0.55, "z"}, {0.9, "w"}, {1.0, "Z"}},
+  };
+  for (size_t s = 0; s < scripts.size(); ++s) {
+    std::vector<ScriptedKey> keys = {{0, " "}};
+    keys.insert(keys.end(), scripts[s].begin(), scripts[s].end());
+    WatchedHost quick(Options(keys));
+    PollByPollHost slow(Options(keys));
+    std::vector<std::vector<uint8_t>> shots[2];
+    int k = 0;
+    for (HeadlessHost* host : {static_cast<HeadlessHost*>(&quick), static_cast<HeadlessHost*>(&slow)}) {
+      for (double t : {0.0, 0.25, 0.25 + pass, 0.7, 0.95}) {
+        host->ShotAt(t, [&shots, k](const FrameImage& image) {
+          shots[k].emplace_back(image.pixels.begin(), image.pixels.end());
+        });
+      }
+      ++k;
+    }
+    Platform quick_pc(quick), slow_pc(slow);
+    Session quick_session, slow_session;
+    RunStartUp(quick_pc, quick_session);
+    RunStartUp(slow_pc, slow_session);
+    EXPECT_EQ(quick_pc.screen.FrameBuffer(), slow_pc.screen.FrameBuffer()) << s;
+    EXPECT_EQ(quick.polls, slow.polls) << s;
+    EXPECT_EQ(quick.Now(), slow.Now()) << s;
+    EXPECT_EQ(quick_session.SpeedFactor, slow_session.SpeedFactor) << s;
+    EXPECT_EQ(quick_session.CheatFlag, slow_session.CheatFlag) << s;
+    EXPECT_EQ(shots[0], shots[1]) << s;
+    EXPECT_EQ(shots[0].size(), 5u) << s;
   }
 }
 

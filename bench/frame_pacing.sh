@@ -6,12 +6,12 @@
 # waits for the other's.
 #
 # Usage: bench/frame_pacing.sh [GAME] [FLOOR] [SECONDS]
-#   GAME     the game binary (default build-bench/quillenmarsh)
+#   GAME     the game with its present log (default build-bench/quillenmarsh-paced)
 #   FLOOR    the floor (default quillenmarsh-window-floor beside GAME)
 #   SECONDS  how long the game is measured (default 60)
 set -euo pipefail
 
-game=$(realpath "${1:-build-bench/quillenmarsh}")
+game=$(realpath "${1:-build-bench/quillenmarsh-paced}")
 floor=$(realpath "${2:-$(dirname "$game")/quillenmarsh-window-floor}")
 seconds=${3:-60}
 here=$(dirname "$(realpath "$0")")

@@ -7,7 +7,7 @@
 #include "bench/soak_player.h"
 #include "bench/thread_cpu_time.h"
 #include "platform/headless/headless_host.h"
-#include "platform/headless/headless_run.h"
+#include "platform/kit/run_end.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -39,7 +39,7 @@ void BM_HeldGame(benchmark::State& state) {
         measured = true;
       }
     });
-    const qm::HeadlessResult result = qm::RunHeadless(player);
+    const qm::RunEnd result = qm::RunToEnd(player);
     if (!result.ended || !measured) {
       state.SkipWithError("the game was not held for the whole time");
       return;

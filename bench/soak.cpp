@@ -17,7 +17,7 @@
 #include "bench/soak_player.h"
 #include "bench/thread_cpu_time.h"
 #include "tests/support/temp_dir.h"
-#include "platform/headless/headless_run.h"
+#include "platform/kit/run_end.h"
 
 namespace qm {
 namespace {
@@ -43,7 +43,7 @@ HeadlessOptions OptionsIn(const TempDir& directory, double until) {
 double MiB(size_t kib) { return static_cast<double>(kib) / 1024.0; }
 
 struct Clocked {
-  HeadlessResult result;
+  RunEnd result;
   double seconds = 0;
   double cpu_seconds = 0;
   std::string failure;  // what stopped the run when it did not end by itself
@@ -54,7 +54,7 @@ Clocked TimedRun(SoakPlayer& player) {
   const auto start = std::chrono::steady_clock::now();
   const double cpu_start = ThreadCpuSeconds();
   try {
-    run.result = RunHeadless(player);
+    run.result = RunToEnd(player);
     if (!run.result.ended) run.failure = "stopped at the end of virtual time";
   } catch (const std::exception& error) {
     run.failure = error.what();

@@ -19,25 +19,15 @@ bool IsMissing(const PlatformError& error) {
 }
 
 // An installed game keeps its picture in a data directory; a copy beside the player
-// wins. A name that is there but is no regular file is refused, not passed over.
+// wins. A name that is there but cannot be read is refused, not passed over; the replay's
+// picture hash is taken by the same rule (platform/files.h).
 void OpenPictureFile(Platform& pc, const std::string& name) {
-  PlatformError first_miss;
   try {
-    pc.files.OpenForReading(name, kPictureFileNumber);
-    return;
+    pc.files.OpenDataFile(name, kPictureFileNumber);
   } catch (const PlatformError& error) {
     if (!IsMissing(error)) throw;
-    first_miss = error;
+    Fail(error.message, "LoadTitlePicture");
   }
-  for (const std::string& directory : pc.host.DataDirectories()) {
-    try {
-      pc.files.OpenForReading(directory + "/" + name, kPictureFileNumber);
-      return;
-    } catch (const PlatformError& error) {
-      if (!IsMissing(error)) throw;
-    }
-  }
-  Fail(first_miss.message, "LoadTitlePicture");
 }
 
 // The window closes with the program, so the message goes to stderr as well.

@@ -42,6 +42,28 @@ const char* DosWording(FileStatus status) {
   return "Device I/O error";
 }
 
+std::vector<std::string> DataFileCandidates(Host& host, std::string_view name) {
+  std::vector<std::string> candidates = {std::string(name)};
+  for (const std::string& directory : host.DataDirectories()) {
+    candidates.push_back(directory + "/" + std::string(name));
+  }
+  return candidates;
+}
+
+FileStatus OpenDataFile(FileService& files, const std::vector<std::string>& candidates,
+                        FileService::Opened& opened, std::string* found) {
+  FileStatus first_miss = FileStatus::kFileNotFound;
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    const FileStatus status = files.Open(candidates[i], FileService::OpenMode::kRead, opened);
+    if (status == FileStatus::kDone && found != nullptr) *found = candidates[i];
+    if (status != FileStatus::kFileNotFound && status != FileStatus::kPathNotFound) {
+      return status;
+    }
+    if (i == 0) first_miss = status;
+  }
+  return first_miss;
+}
+
 FileTable::~FileTable() { CloseAllFiles(); }
 
 void FileTable::Open(std::string_view name, int number, bool for_update, const char* place) {
@@ -52,10 +74,25 @@ void FileTable::Open(std::string_view name, int number, bool for_update, const c
                                             : FileService::OpenMode::kRead,
                            opened),
         place);
+  Keep(number, name, opened, for_update);
+}
+
+void FileTable::Keep(int number, std::string_view name, const FileService::Opened& opened,
+                     bool for_update) {
   // A file opened for reading only is read ahead: the title picture asks for one small
   // sub-block after another.
   open_[number] = OpenFile{opened.handle, std::string(name), opened.writable, 1, !for_update,
                            {}, 0, opened.size};
+}
+
+void FileTable::OpenDataFile(std::string_view name, int number) {
+  constexpr const char* kPlace = "OpenForReading";
+  if (number < kLowestNumber || number > kHighestNumber) Fail("Bad file number", kPlace);
+  if (IsOpen(number)) Fail("File already open", kPlace);
+  FileService::Opened opened;
+  std::string found;
+  Check(qm::OpenDataFile(host_.Files(), DataFileCandidates(host_, name), opened, &found), kPlace);
+  Keep(number, found, opened, false);
 }
 
 void FileTable::OpenBinaryFile(std::string_view name, int number) {

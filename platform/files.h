@@ -7,10 +7,24 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/file_service.h"
 
 namespace qm {
 
 class Host;
+
+// Where the game looks for a data file (its title picture): beside the player, then in
+// each of the host's data folders in order, a relative one taken from the working
+// directory.
+std::vector<std::string> DataFileCandidates(Host& host, std::string_view name);
+// The one rule for them: the first candidate that is there decides. It is opened for
+// reading (`opened`, and its name in `found`), or refused for its own reason (it cannot
+// be read, it is a folder); only a missing file, or a missing folder on its way, passes
+// on to the next. When none is there, the first one's miss.
+FileStatus OpenDataFile(FileService& files, const std::vector<std::string>& candidates,
+                        FileService::Opened& opened, std::string* found);
 
 class FileTable {
  public:
@@ -25,6 +39,8 @@ class FileTable {
   // Reading only and never creating: a missing file is "File not found" and anything
   // but a regular file "Bad file mode".
   void OpenForReading(std::string_view name, int number);
+  // OpenForReading of the data file the rule above finds; refused as OpenForReading.
+  void OpenDataFile(std::string_view name, int number);
 
   std::string ReadBytesAt(int number, int64_t position, size_t count);
   // Written in one piece and flushed to the disk before it returns.
@@ -61,6 +77,8 @@ class FileTable {
     int64_t size_at_open = 0;
   };
   void Open(std::string_view name, int number, bool for_update, const char* place);
+  void Keep(int number, std::string_view name, const FileService::Opened& opened,
+            bool for_update);
   OpenFile& Get(int number, const char* place);
   std::string ReadFrom(int number, int64_t position, size_t count, const char* place);
   // Up to `count` bytes from `offset`, fewer at the end of the file.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,6 +15,12 @@ namespace qm {
 class FileService;
 class Keyboard;
 class Screen;
+
+// Thrown from a host's wait or poll when the host stops the run from outside at `time`
+// (the runner's time is up): the program does not end by itself, so it has no status.
+struct HostStopped {
+  double time = 0;
+};
 
 // One tone on the speaker's schedule. Frequency 0 is silence.
 struct Tone {
@@ -44,6 +51,17 @@ class Host {
   // polling with nothing changing, so the host may sleep (SDL) or jump ahead (headless)
   // until the next key. May throw ProgramEnd.
   virtual void Poll(bool idle) = 0;
+  // How many of the next `most` polls, none of them idle (the program draws before each),
+  // can pass with nothing happening but the host's time: no key typed, no picture taken or
+  // shown, no end. A host that shows the screen or reads devices between polls says 0.
+  virtual uint64_t QuietPolls(uint64_t most) {
+    (void)most;
+    return 0;
+  }
+  // Lets `count` such polls pass at once, with the time `count` calls of Poll(false) take.
+  virtual void PassQuietPolls(uint64_t count) {
+    for (uint64_t i = 0; i < count; ++i) Poll(false);
+  }
 
   // The game's files: the record and the title picture (platform/file_service.h).
   virtual FileService& Files() = 0;
@@ -70,6 +88,13 @@ class Host {
     (void)name, (void)position, (void)bytes;
   }
   virtual void RandomSeeded(double x) { (void)x; }
+
+  // Whether the run was stopped from outside (a closed window, a stopped playback) rather
+  // than ended by the program, though the program's ProgramEnd came out of it.
+  virtual bool Stopped() const { return false; }
+  // The run is over, `status` the program's own when it ended by itself. Called while the
+  // screen still stands, so that the host can keep the picture it ends on.
+  virtual void RunEnded(std::optional<int> status) { (void)status; }
 };
 
 }  // namespace qm

@@ -58,4 +58,21 @@ std::string Keyboard::PollKey() {
   return key_text;
 }
 
+uint64_t Keyboard::QuietPolls(uint64_t most) {
+  if (!queue_.empty()) return 0;
+  if (tap_ != nullptr) most = tap_->QuietPollsAfter(polls_, most);
+  return most == 0 ? 0 : host_.QuietPolls(most);
+}
+
+void Keyboard::PassQuietPolls(uint64_t count) {
+  if (count == 0) return;
+  // Each of them saw the screen changed and came back empty, as one PollKey would.
+  last_generation_ = screen_.Generation();
+  last_tone_count_ = speaker_.ToneCount();
+  quiet_polls_ = 1;
+  if (tap_ != nullptr) tap_->PollsPass(polls_ + 1, count);
+  polls_ += count;
+  host_.PassQuietPolls(count);
+}
+
 }  // namespace qm

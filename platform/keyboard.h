@@ -42,6 +42,12 @@ class Keyboard {
   // Never waits: the empty text when no key is queued. Lets the host bring in typed keys
   // first, telling it when the program has been polling with nothing changing.
   std::string PollKey();
+  // How many of the next `most` polls are sure to find the queue empty and to do nothing
+  // but let the host's time pass, for a loop that draws before every poll (the
+  // calibration). PassQuietPolls then makes them at once, with the counts and the time of
+  // as many PollKey calls, so that the loop can draw the whole stretch in one go.
+  uint64_t QuietPolls(uint64_t most);
+  void PassQuietPolls(uint64_t count);
 
   // A recorder or a player of replays; nothing for a plain run.
   void SetTap(InputTap* tap) { tap_ = tap; }

@@ -3,6 +3,7 @@
 // outside in the middle of one is stopped in the same one again.
 #include "platform/replay.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/host.h"
@@ -14,6 +15,11 @@ ReplayRecorder::ReplayRecorder(ReplayStart start) { replay_.start = std::move(st
 void ReplayRecorder::PollBegins(uint64_t poll) {
   polls_ = poll;
   ++steps_;
+}
+
+void ReplayRecorder::PollsPass(uint64_t first, uint64_t count) {
+  polls_ = first + count - 1;
+  steps_ += count;
 }
 
 float ReplayRecorder::ClockRead(float live) {
@@ -92,6 +98,21 @@ std::vector<std::string> ReplayPlayer::KeysFor(uint64_t poll) {
     keys.push_back(keys_[next_key_].key_text);
   }
   return keys;
+}
+
+uint64_t ReplayPlayer::QuietPollsAfter(uint64_t poll, uint64_t most) {
+  // Up to the poll before the next key, and short of the last step, where Step has work.
+  if (next_key_ < keys_.size()) {
+    const uint64_t key_poll = keys_[next_key_].poll;
+    most = key_poll > poll ? std::min(most, key_poll - poll - 1) : 0;
+  }
+  const uint64_t steps_left = end_.steps > steps_ ? end_.steps - steps_ - 1 : 0;
+  return std::min(most, steps_left);
+}
+
+void ReplayPlayer::PollsPass(uint64_t first, uint64_t count) {
+  polls_ = first + count - 1;
+  steps_ += count;
 }
 
 std::optional<double> ReplayPlayer::NextKeyTime() const {

@@ -33,6 +33,17 @@ class InputTap {
     (void)poll;
     return {};
   }
+  // How many of the `most` polls after poll `poll` bring no keys of the tap's own and do
+  // not end the run.
+  virtual uint64_t QuietPollsAfter(uint64_t poll, uint64_t most) {
+    (void)poll;
+    return most;
+  }
+  // Polls `first` to `first + count - 1` begin and bring nothing: what many PollBegins and
+  // empty KeysFor calls would do, at once.
+  virtual void PollsPass(uint64_t first, uint64_t count) {
+    for (uint64_t i = 0; i < count; ++i) PollBegins(first + i);
+  }
 };
 
 // What a run began with. A replay plays only where they are the same.
@@ -79,6 +90,7 @@ class ReplayRecorder : public InputTap {
   void WaitBegins() override { ++steps_; }
   float ClockRead(float live) override;
   void KeyTyped(uint64_t poll, const std::string& key_text, double now) override;
+  void PollsPass(uint64_t first, uint64_t count) override;
 
   // The replay of the run so far, ended now, at host time `time`, with the program's
   // status (none: stopped).
@@ -109,6 +121,8 @@ class ReplayPlayer : public InputTap {
   float ClockRead(float live) override;
   bool TakesHostKeys() const override { return false; }
   std::vector<std::string> KeysFor(uint64_t poll) override;
+  uint64_t QuietPollsAfter(uint64_t poll, uint64_t most) override;
+  void PollsPass(uint64_t first, uint64_t count) override;
 
   // The host time the next recorded key was typed at; none when no key is left.
   std::optional<double> NextKeyTime() const;

@@ -49,13 +49,7 @@ int ScreenImage::Height() const {
   return bytes[2] | bytes[3] << 8;
 }
 
-int RoundHalfEven(double v) {
-  // nearbyint follows the default rounding mode, which is to nearest with halves to even.
-  const double r = std::nearbyint(v);
-  if (!(r >= INT_MIN)) return INT_MIN;  // NaN lands here too: off every screen
-  if (r > INT_MAX) return INT_MAX;
-  return static_cast<int>(r);
-}
+void ScreenNeedsGraphics(const char* place) { IllegalFunctionCall(place); }
 
 Screen::Screen() : palette_(DefaultPalette()) {}
 
@@ -172,13 +166,6 @@ void Screen::SetTextBackground(float b) {
 
 void Screen::RequireGraphics(const char* place) const {
   if (mode_ != ScreenMode::Graphics) IllegalFunctionCall(place);
-}
-
-void Screen::SetPixel(float x, float y, float c) {
-  RequireGraphics("SetPixel");
-  const int xi = RoundHalfEven(x), yi = RoundHalfEven(y);
-  if (OnScreen(xi, yi)) frame_[yi * kScreenWidth + xi] = LowByte(c);
-  ++generation_;
 }
 
 void Screen::StoreFrameBytes(int32_t offset, const uint8_t* bytes, int32_t count) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -34,8 +35,25 @@ struct TextCell {
   uint8_t background = 0;  // 0-15, shown as background AND 7
 };
 
-// Half to even, the way every float becomes a coordinate, colour, row or column.
-int RoundHalfEven(double v);
+// Half to even, the way every float becomes a coordinate, colour, row or column. Off the
+// ints (NaN too) it gives their ends, which lie off every screen.
+inline int RoundHalfEven(double v) {
+  // Adding and taking away 2^52 leaves the nearest whole number, halves to the even one,
+  // as the default rounding does; from 2^52 on every double is whole already. It is a
+  // call to the C library saved in every pixel of the calibration.
+  constexpr double kWhole = 4503599627370496.0;
+  double r = v;
+  if (v >= 0 && v < kWhole) {
+    r = (v + kWhole) - kWhole;
+  } else if (v < 0 && v > -kWhole) {
+    r = (v - kWhole) + kWhole;
+  }
+  if (!(r >= INT_MIN)) return INT_MIN;
+  if (r > INT_MAX) return INT_MAX;
+  return static_cast<int>(r);
+}
+
+[[noreturn]] void ScreenNeedsGraphics(const char* place);
 
 class Screen {
  public:
@@ -61,7 +79,16 @@ class Screen {
   int TextColour() const { return text_colour_; }
   int TextBackground() const { return text_background_; }
 
-  void SetPixel(float x, float y, float c);          // low 8 bits; off the screen nothing
+  // Low 8 bits; off the screen nothing. Inline, as the calibration writes half a million.
+  void SetPixel(float x, float y, float c) {
+    if (mode_ != ScreenMode::Graphics) ScreenNeedsGraphics("SetPixel");
+    const int xi = RoundHalfEven(x), yi = RoundHalfEven(y);
+    if (xi >= 0 && xi < kScreenWidth && yi >= 0 && yi < kScreenHeight) {
+      frame_[static_cast<size_t>(yi * kScreenWidth + xi)] =
+          static_cast<uint8_t>(RoundHalfEven(c));
+    }
+    ++generation_;
+  }
   // A row of bytes from `offset` on, as one change to what the screen shows: the title
   // picture goes in this way, a row at a time. The part outside 0..63999 is ignored.
   void StoreFrameBytes(int32_t offset, const uint8_t* bytes, int32_t count);

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,6 +43,30 @@ TEST(RoundHalfEvenTest, HalvesGoToTheEvenNeighbour) {
                {1.5, 2},   {2.49, 2}, {2.51, 3}, {-2.5, -2}, {312.5, 312},
                {1e12, INT_MAX}, {-1e12, INT_MIN}};
   for (const auto& c : cases) EXPECT_EQ(RoundHalfEven(c.in), c.out) << c.in;
+}
+
+TEST(RoundHalfEvenTest, AgreesWithTheCLibrarysRoundingEverywhere) {
+  // Halves and their neighbours at every scale, the ends of the ints, the place where
+  // doubles turn whole, and a float's every kind of value.
+  std::vector<double> values = {0.0, -0.0, 0x1p-1074, 0.49999999999999994, INT_MAX + 0.5,
+                                INT_MIN - 0.5, INT_MAX - 0.5, INT_MIN + 0.5,
+                                std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity(),
+                                std::numeric_limits<double>::quiet_NaN(), 1e300};
+  for (double scale = 1; scale < 0x1p60; scale *= 2) {
+    for (double v : {scale + 0.5, scale - 0.5, scale * 1.5, scale + 0.25}) {
+      values.push_back(v);
+      values.push_back(std::nextafter(v, 0.0));
+      values.push_back(std::nextafter(v, HUGE_VAL));
+    }
+  }
+  for (int i = 0; i <= 100000; ++i) values.push_back(static_cast<float>(i) / 320);
+  for (double v : std::vector<double>(values)) values.push_back(-v);
+  for (double v : values) {
+    const double r = std::nearbyint(v);
+    const int expected = !(r >= INT_MIN) ? INT_MIN : r > INT_MAX ? INT_MAX : static_cast<int>(r);
+    ASSERT_EQ(RoundHalfEven(v), expected) << v;
+  }
 }
 
 TEST_F(GraphicsScreen, CoordinatesAndColoursAreRoundedHalfToEven) {

@@ -402,6 +402,8 @@ const HolderCase kHolders[] = {
     {"StallsAndThenWritesAWorseOne", 9.0, Record("Cy", " 12"), true, true},
 };
 
+void PrintTo(const HolderCase& c, std::ostream* out) { *out << c.label; }
+
 class LockHolderTest : public testing::TestWithParam<HolderCase> {};
 
 // The time of a trace line ("6.001230 notice ..."), and its text after the time.

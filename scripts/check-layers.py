@@ -2,8 +2,8 @@
 """Reads every #include of the tree and fails on one against the layers.
 
 The folders depend one way: the emulated PC (platform/) at the bottom, the hosts' kit beside
-it, picture/ and records/ on the PC, game/ on those, app/ on top. A host reaches the game only
-through app/program.h, and only its own folder may include SDL or emscripten. Unit tests may
+it, picture/ and records/ on the PC, game/ on those, app/ on top. A host (and the kit's one
+run of the program) reaches the game only through app/program.h, and only its own folder may include SDL or emscripten. Unit tests may
 also use the headless host and the test kit. HACKING.md explains the why.
 """
 import pathlib
@@ -12,7 +12,8 @@ import sys
 
 EMULATED_PC = "platform"
 KIT = "platform/kit"
-HOSTS = ("platform/headless", "platform/sdl", "platform/web")
+# The hosts named here have system headers of their own below; check_tree adds the rest.
+HOSTS = {"platform/headless", "platform/sdl", "platform/web"}
 
 # Who may include whom, by folder.
 ALLOWED = {
@@ -26,7 +27,7 @@ ALLOWED = {
 }
 for host in HOSTS:
     ALLOWED[host] = {EMULATED_PC, KIT, host}
-# The one header through which a host starts the game.
+# The one header through which a host, or the kit's run of the program for it, starts the game.
 HOST_ENTRY = "app/program.h"
 # Whole-program tests, the test kit, benchmarks and fuzz targets stand above everything;
 # a unit test beside its code may also use the headless host, the hosts' kit and the test kit.
@@ -37,6 +38,9 @@ SYSTEM_HEADERS = {
     "platform/sdl": re.compile(r"^(SDL[^/]*\.h|SDL2/)"),
     "platform/web": re.compile(r"^emscripten"),
 }
+# Who else may include a host's system headers: the window's benchmarks measure an SDL
+# program of their own beside the game.
+SYSTEM_HEADERS_ALSO = {"platform/sdl": {"bench"}}
 # The streams bring the C++ library's whole locale machinery with them: in the browser build
 # that was half the .wasm. Only what the browser never links may use them: the desktop hosts,
 # the tools, the unit tests and everything above the layers.
@@ -67,7 +71,8 @@ def problems_in(root, rel):
         where = f"{rel}:{number}: includes {header}"
         if quote == "<":
             for host, pattern in SYSTEM_HEADERS.items():
-                if pattern.match(header) and own != host:
+                allowed_here = {host} | SYSTEM_HEADERS_ALSO.get(host, set())
+                if pattern.match(header) and own not in allowed_here:
                     found.append(f"{where}, which only {host}/ may include")
             if STREAM_HEADERS.match(header) and own not in NATIVE_ONLY and not is_test:
                 found.append(f"{where}, which the browser build links: use <cstdio>")
@@ -80,7 +85,7 @@ def problems_in(root, rel):
         allowed = set(ALLOWED.get(own, set()))
         if is_test:
             allowed |= TEST_EXTRAS
-        if own in HOSTS and header == HOST_ENTRY:
+        if (own in HOSTS or own == KIT) and header == HOST_ENTRY:
             continue
         if target not in allowed:
             found.append(f"{where}: {own}/ may not include {target}/")
@@ -94,6 +99,11 @@ def check_tree(root):
         for p in root.rglob(pattern)
         if not any(part.startswith("build") or part.startswith(".") for part in p.relative_to(root).parts)
     )
+    # Every other folder of platform/ is a host: a new one needs no line here.
+    for folder in {folder_of(f) for f in files}:
+        if folder.startswith(EMULATED_PC + "/") and folder not in ALLOWED:
+            ALLOWED[folder] = {EMULATED_PC, KIT, folder}
+            HOSTS.add(folder)
     unknown = sorted({folder_of(f) for f in files} - set(ALLOWED) - set(ANYTHING))
     found = [f"{folder}/: a folder the layers do not know; add it to scripts/check-layers.py"
              for folder in unknown]
@@ -109,7 +119,11 @@ def self_test():
         "game/ok.cpp": '#include "platform/screen.h"\n#include "records/high_score.h"\n',
         "game/up.cpp": '#include "app/menus.h"\n',
         "platform/kit_down.cpp": '#include "platform/kit/frame_image.h"\n',
+        "platform/kit/run.cpp": '#include "app/program.h"\n',
+        "platform/kit/menus_too.cpp": '#include "app/menus.h"\n',
         "records/window.cpp": "#include <SDL.h>\n",
+        "bench/floor.cpp": "#include <SDL.h>\n",
+        "tests/window.cpp": "#include <SDL.h>\n",
         "platform/sdl/ok.cpp": '#include <SDL.h>\n#include "app/program.h"\n',
         "platform/sdl/game_inside.cpp": '#include "game/game.h"\n',
         "app/browser.cpp": "#include <emscripten/emscripten.h>\n",
@@ -120,7 +134,8 @@ def self_test():
         "attic/lost.cpp": "",
     }
     expected = {
-        "game/up.cpp:1", "platform/kit_down.cpp:1", "records/window.cpp:1",
+        "game/up.cpp:1", "platform/kit_down.cpp:1", "platform/kit/menus_too.cpp:1",
+        "records/window.cpp:1", "tests/window.cpp:1",
         "platform/sdl/game_inside.cpp:1", "app/browser.cpp:1", "attic/",
         "records/told.cpp:2", "platform/web/told.cpp:1",
     }

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs, only those that are missing, and for the
 # browser's tests puppeteer-core from npm (which drives Debian's Chromium and fetches no
 # browser of its own).
-# Usage: scripts/install-deps.sh [play|web|test|bench|fuzz]...
+# Usage: scripts/install-deps.sh [play|web|test|bench|fuzz|release]...
 set -euo pipefail
 
 packages=(cmake make g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev libgif-dev libinih-dev)
@@ -15,11 +15,18 @@ for what in "$@"; do
     web) packages+=("${web[@]}") ;;
     test)
       packages+=(clang libclang-rt-14-dev libgtest-dev libgmock-dev python3 python3-pil xvfb
-                 xdotool "${web[@]}" "${browser[@]}")
+                 xdotool appstream desktop-file-utils "${web[@]}" "${browser[@]}")
       page_tests=true ;;
     fuzz) packages+=(clang libclang-rt-14-dev libgtest-dev libgmock-dev python3) ;;
     bench)
       packages+=(libbenchmark-dev libstb-dev xvfb xauth xdotool openbox python3 "${web[@]}"
+                 "${browser[@]}")
+      page_tests=true ;;
+    # The package, the tarballs and `make release-check`: Debian's packaging tools, the
+    # validators, the reproducibility checkers, the zip of the page and its offline test.
+    release)
+      packages+=(debhelper dpkg-dev lintian appstream desktop-file-utils diffoscope
+                 strip-nondeterminism zip unzip librsvg2-bin python3-pil "${web[@]}"
                  "${browser[@]}")
       page_tests=true ;;
     *) echo "install-deps: unknown set '$what'" >&2; exit 2 ;;

@@ -1,6 +1,7 @@
 // Replays of whole runs: random key scripts on every difficulty, recorded and played
-// back, give the same trace, screens, result and record; and the runner refuses any
-// replay it cannot play with one line and status 2.
+// back, give the same trace, screens, result and record, and so does the same script
+// polled one by one; and the runner refuses any replay it cannot play with one line and
+// status 2.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -88,11 +89,13 @@ TEST_P(RandomReplays, PlayBackExactly) {
     SCOPED_TRACE("script " + std::to_string(index) + ", difficulty " + std::to_string(level));
     TempDir recorded_dir;
     TempDir played_dir;
+    TempDir polled_dir;
     // A third of the runs start with a record on the disk, to beat or not.
     if (index % 3 == 0) {
       const std::string record = std::string("Ann") + std::string(12, ' ') + " 30" +
                                  std::string(7, ' ');
       ASSERT_TRUE(WriteWholeFile(recorded_dir.File("BrickDat.brk"), record));
+      ASSERT_TRUE(WriteWholeFile(polled_dir.File("BrickDat.brk"), record));
     }
     ScriptOptions options;
     options.directory = recorded_dir.Path();
@@ -124,6 +127,22 @@ TEST_P(RandomReplays, PlayBackExactly) {
       EXPECT_EQ(played.shots[i].palette, recorded.shots[i].palette) << "shot " << i;
     }
     EXPECT_EQ(ReadWholeFile(played_dir.File("BrickDat.brk")),
+              ReadWholeFile(recorded_dir.File("BrickDat.brk")));
+
+    // The stretches of polls the headless host lets pass at once change nothing: the
+    // same script polled one by one gives the same run to the last bit.
+    ScriptOptions polling = options;
+    polling.directory = polled_dir.Path();
+    polling.poll_by_poll = true;
+    const ScriptRun polled = RunScript(polling);
+    EXPECT_EQ(FormatReplay(polled.replay), FormatReplay(recorded.replay));
+    EXPECT_EQ(polled.result.time, recorded.result.time);
+    EXPECT_EQ(polled.trace, recorded.trace);
+    ASSERT_EQ(polled.shots.size(), recorded.shots.size());
+    for (size_t i = 0; i < polled.shots.size(); ++i) {
+      EXPECT_EQ(polled.shots[i].pixels, recorded.shots[i].pixels) << "shot " << i;
+    }
+    EXPECT_EQ(ReadWholeFile(polled_dir.File("BrickDat.brk")),
               ReadWholeFile(recorded_dir.File("BrickDat.brk")));
   }
 }

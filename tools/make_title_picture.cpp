@@ -1,9 +1,9 @@
 // Draws the game's title picture in code and writes it as Bricks.efx (a GIF with its own
-// colour table), with the game's icon beside it: make_title_picture OUT.efx ICON.png
+// colour table): make_title_picture OUT.efx. The icons are drawn apart, in
+// dist/icons/quillenmarsh.svg.
 // A dusk over the marsh, the name in big gold letters, the box with its bricks and ball.
 #include <fcntl.h>
 #include <gif_lib.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -442,94 +442,12 @@ int WriteGif(const Canvas& canvas, const std::array<Rgb8, 256>& palette, const c
   return 0;
 }
 
-struct Rgba {
-  double r = 0, g = 0, b = 0, a = 0;
-};
-
-// The ball resting on a brick, drawn smooth: four by four samples a pixel.
-std::vector<uint8_t> DrawIcon(int size) {
-  const double s = size / 128.0;
-  auto sample = [s](double x, double y) -> Rgba {
-    x /= s;
-    y /= s;
-    const double bx = 64, by = 50, radius = 31;
-    const double d = std::hypot(x - bx, y - by);
-    if (d <= radius) {
-      if (d > radius - 6) return {170, 0, 0, 1};      // the red rim
-      // A little light from the upper left, so the disc reads as a ball.
-      const double shine = std::max(0.0, 1 - std::hypot(x - 54, y - 40) / 16);
-      return {255, 85 + 90 * shine, 85 + 90 * shine, 1};
-    }
-    if (x >= 6 && x < 122 && y >= 82 && y < 122) {
-      const bool border = x < 10 || x >= 118 || y < 86 || y >= 118;
-      if (border) return {0, 0, 0, 1};
-      return {170, 85, 0, 1};
-    }
-    return {};
-  };
-  const size_t side = static_cast<size_t>(size);
-  std::vector<uint8_t> pixels(side * side * 4);
-  constexpr int kSamples = 4;
-  for (int y = 0; y < size; ++y) {
-    for (int x = 0; x < size; ++x) {
-      Rgba sum;
-      for (int j = 0; j < kSamples; ++j) {
-        for (int i = 0; i < kSamples; ++i) {
-          const Rgba c = sample(x + (i + 0.5) / kSamples, y + (j + 0.5) / kSamples);
-          sum.r += c.r * c.a;
-          sum.g += c.g * c.a;
-          sum.b += c.b * c.a;
-          sum.a += c.a;
-        }
-      }
-      uint8_t* out = &pixels[(static_cast<size_t>(y) * side + static_cast<size_t>(x)) * 4];
-      if (sum.a > 0) {
-        out[0] = static_cast<uint8_t>(std::lround(sum.r / sum.a));
-        out[1] = static_cast<uint8_t>(std::lround(sum.g / sum.a));
-        out[2] = static_cast<uint8_t>(std::lround(sum.b / sum.a));
-      }
-      out[3] = static_cast<uint8_t>(std::lround(255 * sum.a / (kSamples * kSamples)));
-    }
-  }
-  return pixels;
-}
-
-int WritePng(const std::vector<uint8_t>& rgba, int size, const char* path) {
-  FILE* file = std::fopen(path, "wb");
-  if (file == nullptr) {
-    std::fprintf(stderr, "make_title_picture: cannot write %s\n", path);
-    return 1;
-  }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  if (info == nullptr || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    std::fprintf(stderr, "make_title_picture: writing %s failed\n", path);
-    return 1;
-  }
-  png_init_io(png, file);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(size), static_cast<png_uint_32>(size), 8,
-               PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < size; ++y) {
-    png_write_row(png, &rgba[static_cast<size_t>(y * size) * 4]);
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(file) == 0 ? 0 : 1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: make_title_picture OUT.efx ICON.png\n");
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_title_picture OUT.efx\n");
     return 2;
   }
-  constexpr int kIconSize = 128;
-  const Canvas canvas = DrawTitlePicture();
-  if (WriteGif(canvas, TitlePalette(), argv[1]) != 0) return 1;
-  return WritePng(DrawIcon(kIconSize), kIconSize, argv[2]);
+  return WriteGif(DrawTitlePicture(), TitlePalette(), argv[1]);
 }

@@ -4,10 +4,6 @@
 // as lines that are the same on every machine.
 #include "platform/headless/headless_host.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -21,6 +17,7 @@
 #include "platform/keyboard.h"
 #include "platform/kit/keys.h"
 #include "platform/kit/quoted.h"
+#include "platform/kit/whole_file.h"
 #include "platform/screen.h"
 
 namespace qm {
@@ -52,54 +49,34 @@ std::string Hex(std::span<const uint8_t> bytes) {
   return text;
 }
 
-// What keeps a file from being read as a key script, or nothing.
-std::optional<std::string> Unreadable(const struct stat& info, size_t limit) {
-  if (S_ISDIR(info.st_mode)) return "is a directory";
-  if (!S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode)) return "is not a regular file or a pipe";
-  if (S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) > limit) {
-    return "is longer than " + std::to_string(limit) + " bytes";
-  }
-  return std::nullopt;
-}
-
 // The whole of a regular file or a pipe, and never more than `limit` bytes of it: a
 // device or an endless pipe would otherwise be read until the memory ran out.
 std::optional<std::string> ReadKeyScriptFile(const std::string& path, size_t limit,
                                              std::string* error) {
-  const std::string name = "the key script " + Quoted(path);
-  auto failed = [&](std::string why) -> std::optional<std::string> {
-    *error = name + " " + why;
-    return std::nullopt;
-  };
-  auto system_error = [&] { return failed(std::string("cannot be read: ") + std::strerror(errno)); };
-  // Looked at before it is opened, since opening a device may itself do something.
-  struct stat info;
-  if (::stat(path.c_str(), &info) != 0) return system_error();
-  if (auto why = Unreadable(info, limit)) return failed(*why);
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return system_error();
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  // The name may have been given to something else between the look and the open.
-  if (::fstat(fd, &info) != 0) return system_error();
-  if (auto why = Unreadable(info, limit)) return failed(*why);
-  // A pipe or a file of /proc says nothing of its length: read up to one byte past the
-  // limit, which is enough to know the script is too long.
-  std::string text;
-  char block[64 * 1024];
-  for (;;) {
-    const ssize_t got = ::read(fd, block, std::min(sizeof block, limit + 1 - text.size()));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return system_error();
-    if (got == 0) return text;
-    text.append(block, static_cast<size_t>(got));
-    if (text.size() > limit) return failed("is longer than " + std::to_string(limit) + " bytes");
+  const WholeFileRead read =
+      ReadBoundedFile(path, {.most = limit, .kinds = WholeFileLimits::Kinds::kFilesAndPipes});
+  std::string why;
+  using Problem = WholeFileRead::Problem;
+  switch (read.problem) {
+    case Problem::kNone:
+      return read.bytes;
+    case Problem::kDirectory:
+      why = "is a directory";
+      break;
+    case Problem::kNotAFile:
+    case Problem::kForeign:
+      why = "is not a regular file or a pipe";
+      break;
+    case Problem::kTooLong:
+      why = "is longer than " + std::to_string(limit) + " bytes";
+      break;
+    case Problem::kMissing:
+    case Problem::kSystem:
+      why = std::string("cannot be read: ") + std::strerror(read.error);
+      break;
   }
+  *error = "the key script " + Quoted(path) + " " + why;
+  return std::nullopt;
 }
 
 double Hundredth(int64_t k) { return static_cast<double>(k) / 100; }
@@ -127,15 +104,20 @@ HeadlessHost::HeadlessHost(HeadlessOptions options)
   // Keys written out of order are still typed when their time comes.
   std::stable_sort(options_.keys.begin(), options_.keys.end(),
                    [](const ScriptedKey& a, const ScriptedKey& b) { return a.time < b.time; });
+  NoteWhatIsDue();
 }
 
 void HeadlessHost::ShotAt(double time, std::function<void(const FrameImage&)> take) {
   auto at = std::upper_bound(shots_.begin(), shots_.end(), time,
                              [](double t, const PendingShot& s) { return t < s.time; });
   shots_.insert(at, PendingShot{time, std::move(take)});
+  NoteWhatIsDue();
 }
 
-void HeadlessHost::OnHundredths(HundredthSink take) { hundredths_ = std::move(take); }
+void HeadlessHost::OnHundredths(HundredthSink take) {
+  hundredths_ = std::move(take);
+  NoteWhatIsDue();
+}
 
 void HeadlessHost::ShotAtEnd(std::function<void(const FrameImage&)> take) {
   end_shots_.push_back(std::move(take));
@@ -156,6 +138,11 @@ void HeadlessHost::OnTrace(std::function<void(const std::string&)> sink) {
 }
 
 void HeadlessHost::TraceEnd(int status) { Trace(FixedSeconds(now_) + " end " + std::to_string(status)); }
+
+void HeadlessHost::RunEnded(std::optional<int> status) {
+  RunOver();
+  if (status) TraceEnd(*status);
+}
 
 void HeadlessHost::Attach(const Screen& screen, Keyboard& keyboard) {
   screen_ = &screen;
@@ -197,6 +184,32 @@ void HeadlessHost::Poll(bool idle) {
   AdvanceTo(t);
 }
 
+uint64_t HeadlessHost::QuietPolls(uint64_t most) {
+  // Counted by the same additions the polls would make, so that the time is the same to
+  // the last bit.
+  uint64_t count = 0;
+  double t = now_;
+  if (held_ == 0) {
+    for (; count < most; ++count) {
+      const double next = t + kPollStep;
+      if (!(next < quiet_before_)) break;
+      t = next;
+    }
+  }
+  quiet_count_ = count;
+  quiet_end_ = t;
+  return count;
+}
+
+void HeadlessHost::PassQuietPolls(uint64_t count) {
+  if (count == quiet_count_ && count > 0) {
+    now_ = quiet_end_;
+  } else {
+    for (uint64_t i = 0; i < count; ++i) Poll(false);
+  }
+  quiet_count_ = 0;
+}
+
 void HeadlessHost::ToneScheduled(const Tone& tone) {
   if (options_.keep_tones) tones_.push_back(tone);
   Trace(FixedSeconds(tone.start) + " tone " + std::to_string(tone.frequency) + " " +
@@ -216,6 +229,10 @@ void HeadlessHost::FileWritten(std::string_view name, int64_t position,
 void HeadlessHost::RandomSeeded(double x) { Trace(FixedSeconds(now_) + " seed " + ShortestNumber(x)); }
 
 void HeadlessHost::AdvanceTo(double t) {
+  if (held_ == 0 && t < quiet_before_) {
+    now_ = std::max(now_, t);
+    return;
+  }
   for (;;) {
     const double target = std::min(t, options_.until - held_);
     if (next_key_ < options_.keys.size() && options_.keys[next_key_].time - held_ <= target) {
@@ -235,8 +252,21 @@ void HeadlessHost::AdvanceTo(double t) {
     TakeShotsUpTo(target + held_, std::nullopt);
     now_ = std::max(now_, target);
     if (now_ + held_ >= options_.until) throw HeadlessTimeUp{options_.until};
+    NoteWhatIsDue();
     return;
   }
+}
+
+void HeadlessHost::NoteWhatIsDue() {
+  // With no pause held the script's clock is the program's, and each of these is the
+  // first time at which AdvanceTo has more to do than move the clock.
+  quiet_before_ = -HUGE_VAL;
+  if (held_ != 0) return;
+  double first = options_.until;
+  if (next_key_ < options_.keys.size()) first = std::min(first, options_.keys[next_key_].time);
+  if (!shots_.empty()) first = std::min(first, shots_.front().time);
+  if (hundredths_) first = std::min(first, Hundredth(next_hundredth_));
+  quiet_before_ = first;
 }
 
 void HeadlessHost::Pause() {

@@ -5,6 +5,7 @@
 // key, which goes no further. The same script always gives the same run.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -44,9 +45,7 @@ struct HeadlessOptions {
 };
 
 // Thrown out of the program when virtual time reaches `until`.
-struct HeadlessTimeUp {
-  double time = 0;
-};
+using HeadlessTimeUp = HostStopped;
 
 class HeadlessHost : public Host {
  public:
@@ -81,6 +80,8 @@ class HeadlessHost : public Host {
   double TimeOfDayAtStart() override { return options_.start_time_of_day; }
   void WaitUntil(double t) override;
   void Poll(bool idle) override;
+  uint64_t QuietPolls(uint64_t most) override;
+  void PassQuietPolls(uint64_t count) override;
   FileService& Files() override;
   // Another program's lock on a file on the disk is let go in real time, so each try
   // lets a little of it pass as well as the virtual step.
@@ -94,12 +95,16 @@ class HeadlessHost : public Host {
   void FileWritten(std::string_view name, int64_t position,
                    std::span<const uint8_t> bytes) override;
   void RandomSeeded(double x) override;
+  // Takes the end's pictures (RunOver) and, when the program ended, the trace's end line.
+  void RunEnded(std::optional<int> status) override;
 
  private:
   // Moves virtual time to t: shots due on the way are taken first (the screen does not
   // change while time runs), then keys due are typed. Throws HeadlessTimeUp at `until`.
   // `t` is the program's time.
   void AdvanceTo(double t);
+  // Works out quiet_before_ again, after anything that falls due has changed.
+  void NoteWhatIsDue();
   // The Pause key at now_: the program's time stands until the next key, which ends the
   // pause and is not typed. Throws HeadlessTimeUp when no key comes before `until`.
   void Pause();
@@ -116,6 +121,12 @@ class HeadlessHost : public Host {
   Keyboard* keyboard_ = nullptr;
   double now_ = 0;   // the program's seconds
   double held_ = 0;  // seconds of the pauses so far: the script's clock is now_ + held_
+  // Outside a pause, any time before this one has nothing due: no key, no shot, no
+  // hundredth and not `until`. Most polls need no more than that one comparison.
+  double quiet_before_ = -HUGE_VAL;
+  // What QuietPolls last found: that many polls end at this time.
+  uint64_t quiet_count_ = 0;
+  double quiet_end_ = 0;
   size_t next_key_ = 0;
   struct PendingShot {
     double time;

@@ -52,6 +52,22 @@ TEST(HeadlessRunner, HelpDocumentsTheOptionsAndTheTimeModel) {
   }
 }
 
+// The version answers alone on stdout without a run: a packager's check must not leave a
+// record or a shot behind.
+TEST(HeadlessRunner, VersionIsOneLineOnStdoutWithoutARun) {
+  TempDir dir;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--version"},
+        {"--version", "--bogus"},
+        {"--version", "--shot", "1:" + dir.File("shot.png"), "--record", dir.File("run.rpl")}}) {
+    CommandResult run = RunRunner(args);
+    EXPECT_EQ(run.exit_code, 0) << args.size();
+    EXPECT_THAT(run.err, IsEmpty());
+    EXPECT_THAT(run.out, MatchesRegex("quillenmarsh-headless [0-9]+\\.[0-9]+[^ \n]*\n"));
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
 TEST(HeadlessRunner, ABadArgumentIsOneLineAndExitsTwo) {
   TempDir dir;
   const std::vector<std::vector<std::string>> cases = {
@@ -71,7 +87,7 @@ TEST(HeadlessRunner, ABadArgumentIsOneLineAndExitsTwo) {
       {"--shot", "x:file.png"},
       {"--shot", "end:"},
       {"--shot", "ends:file.png"},
-      {"--dir", dir.File("missing")},
+      {"--dir", ""},
       // Outputs and inputs that would silently give nothing, or never end.
       {"--wav", ""},
       {"--trace", ""},
@@ -103,6 +119,35 @@ TEST(HeadlessRunner, ABadArgumentIsOneLineAndExitsTwo) {
   }
   EXPECT_FALSE(FileExists(dir.File("run.wav"))) << "a refused run makes no files";
   EXPECT_FALSE(FileExists(dir.File("run.gif"))) << "a refused run makes no files";
+}
+
+// A folder named for a playback is made, as `--dir /tmp/replayed` in the README expects;
+// one that cannot be is refused before anything else is made.
+TEST(HeadlessRunner, TheWorkingDirectoryIsMadeWhenMissing) {
+  TempDir dir;
+  ASSERT_TRUE(WriteWholeFile(dir.File("file"), "x"));
+  struct Case {
+    std::string directory;
+    int status;
+    std::string err;  // a regular expression
+  };
+  const std::vector<Case> cases = {
+      {dir.File("new"), 0, ""},
+      {dir.File("missing/deeper"), 2,
+       "quillenmarsh-headless: cannot make the directory \"[^\n]*/missing/deeper\": No such "
+       "file or directory\n"},
+      {dir.File("file"), 2, "quillenmarsh-headless: \"[^\n]*/file\" is not a directory\n"},
+  };
+  for (const Case& c : cases) {
+    CommandResult run = RunRunner({"--dir", c.directory, "--keys", kFarewell, "--trace",
+                                   dir.File("trace")});
+    EXPECT_EQ(run.exit_code, c.status) << c.directory << run.err;
+    EXPECT_THAT(run.err, MatchesRegex(c.err)) << c.directory;
+    EXPECT_EQ(FileExists(dir.File("trace")), c.status == 0) << c.directory;
+    std::filesystem::remove(dir.File("trace"));
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(dir.File("new")));
+  EXPECT_FALSE(FileExists(dir.File("missing")));
 }
 
 TEST(HeadlessRunner, AReplaysMovingPictureIsTheRecordedRunsByteForByte) {

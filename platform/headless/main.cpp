@@ -1,40 +1,51 @@
 // quillenmarsh-headless: plays the whole game in virtual time from a key script and
 // keeps what came out of it as PNG shots, a WAV of the speaker and a trace of events.
 // Same arguments, same files, on any machine.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "platform/kit/data_directories.h"
 #include "platform/kit/disk_files.h"
+#include "platform/kit/exit_status.h"
 #include "platform/headless/gif_movie.h"
 #include "platform/headless/headless_host.h"
 #include "platform/kit/png_writer.h"
 #include "platform/kit/quoted.h"
 #include "platform/kit/replay_file.h"
 #include "platform/kit/sound_renderer.h"
-#include "platform/headless/headless_run.h"
+#include "platform/kit/run_end.h"
 #include "platform/headless/runner_command_line.h"
 
 namespace qm {
 namespace {
 
-constexpr int kExitBadArguments = 2;
-constexpr int kExitOutputFailed = 3;
-constexpr int kExitReplayLeftItsCourse = 4;
-constexpr int kExitStopped = 124;
-
 constexpr uint64_t kLongestWavData = 0xffffffffull - 36;
+
+// The working directory of --dir, made when it is missing (in a folder that is there), as
+// a player who names a new folder for a playback expects. Nothing when it is there now;
+// else why not.
+std::optional<std::string> MakeWorkingDirectory(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return std::nullopt;
+  if (::mkdir(path.c_str(), 0777) == 0) return std::nullopt;
+  if (errno == EEXIST) return Quoted(path) + " is not a directory";
+  return "cannot make the directory " + Quoted(path) + ": " + std::strerror(errno);
+}
 
 // Data files come from beside the runner first, so that a build tree uses its own
 // Bricks.efx rather than one an older install left behind.
@@ -140,6 +151,10 @@ int Main(int argc, char** argv) {
     std::cout << RunnerUsageText();
     return 0;
   }
+  if (command_line.action == RunnerCommandLine::Action::kVersion) {
+    std::cout << "quillenmarsh-headless " << QM_VERSION << "\n";
+    return 0;
+  }
   if (command_line.action == RunnerCommandLine::Action::kRefused) {
     std::cerr << "quillenmarsh-headless: " << command_line.error << " (see --help)\n";
     return kExitBadArguments;
@@ -174,6 +189,10 @@ int Main(int argc, char** argv) {
               << "\n";
     return false;
   };
+  if (std::optional<std::string> why = MakeWorkingDirectory(args.host.directory)) {
+    std::cerr << "quillenmarsh-headless: " << *why << "\n";
+    return kExitBadArguments;
+  }
   std::ofstream trace;
   std::ofstream wav;
   std::ofstream gif;
@@ -229,13 +248,12 @@ int Main(int argc, char** argv) {
     tap = &recorder.emplace(StartHere(host));
   }
 
-  const HeadlessResult result = RunHeadless(host, tap);
+  const RunEnd result = RunToEnd(host, tap);
 
   if (recorder) {
     std::string error;
-    const std::optional<int> status =
-        result.ended ? std::optional<int>(result.status) : std::nullopt;
-    if (!WriteReplayFile(args.record_path, recorder->Finish(status, result.score, result.time),
+    if (!WriteReplayFile(args.record_path,
+                         recorder->Finish(result.Status(), result.score, result.time),
                          &error)) {
       std::cerr << "quillenmarsh-headless: " << error << "\n";
       output_failed = true;
@@ -281,9 +299,7 @@ int Main(int argc, char** argv) {
   }
   bool replay_reached = true;
   if (player) {
-    replay_reached = player->ReachedRecordedEnd(
-        result.ended ? std::optional<int>(result.status) : std::nullopt, result.replay_at_end,
-        result.score);
+    replay_reached = ReachedRecordedEnd(*player, result);
     std::cout << ReplayEndLine(replay_reached, result.score) << "\n";
   }
   std::cout.flush();

@@ -5,8 +5,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <filesystem>
-#include <system_error>
 
 #include "platform/kit/quoted.h"
 
@@ -62,10 +60,9 @@ Verdict OutputFile(std::string& path, std::string_view option, std::string_view 
 constexpr std::array kOptions = {
     Row{"--dir", "DIR",
         "the game's working directory, where BrickDat.brk is kept\n"
-        "(default: the current directory)",
+        "(default: the current directory), made when missing",
         [](RunnerCommandLine& l, std::string_view v) -> Verdict {
-          std::error_code ec;
-          if (!std::filesystem::is_directory(v, ec)) return "no directory " + Quoted(v);
+          if (v.empty()) return std::string("--dir wants a directory");
           l.options.host.directory = v;
           return std::nullopt;
         }},
@@ -163,6 +160,11 @@ constexpr std::array kOptions = {
     Row{"--help", "", "this text",
         [](RunnerCommandLine& l, std::string_view) -> Verdict {
           l.action = RunnerCommandLine::Action::kHelp;
+          return std::nullopt;
+        }},
+    Row{"--version", "", "the runner's version",
+        [](RunnerCommandLine& l, std::string_view) -> Verdict {
+          l.action = RunnerCommandLine::Action::kVersion;
           return std::nullopt;
         }},
 };

@@ -40,7 +40,7 @@ struct RunnerOptions {
 };
 
 struct RunnerCommandLine {
-  enum class Action { kRun, kHelp, kRefused };
+  enum class Action { kRun, kHelp, kVersion, kRefused };
   Action action = Action::kRun;
   RunnerOptions options;
   std::string error;  // when refused: the one line to print, without the program's name

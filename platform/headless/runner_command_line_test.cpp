@@ -46,13 +46,15 @@ TEST(RunnerCommandLineTest, OptionsSetWhatTheySay) {
                plain.options.start_given);
 }
 
-TEST(RunnerCommandLineTest, HelpAnswersWhateverFollows) {
+TEST(RunnerCommandLineTest, HelpAndVersionAnswerWhateverFollows) {
   EXPECT_EQ(Parse({"--help"}).action, RunnerCommandLine::Action::kHelp);
   EXPECT_EQ(Parse({"-h", "--bogus"}).action, RunnerCommandLine::Action::kHelp);
   // Even before options that would not go together.
   EXPECT_EQ(Parse({"--replay", "r", "--record", "s", "--help"}).action,
             RunnerCommandLine::Action::kHelp);
   EXPECT_EQ(Parse({"--bogus", "--help"}).action, RunnerCommandLine::Action::kRefused);
+  EXPECT_EQ(Parse({"--version", "--until", "soon"}).action, RunnerCommandLine::Action::kVersion);
+  EXPECT_EQ(Parse({"--until", "soon", "--version"}).action, RunnerCommandLine::Action::kRefused);
 }
 
 TEST(RunnerCommandLineTest, ABadLineIsRefusedWithOneLine) {
@@ -69,7 +71,7 @@ TEST(RunnerCommandLineTest, ABadLineIsRefusedWithOneLine) {
       {{"--until", "soon"}, "--until wants seconds from 0 on, not \"soon\""},
       {{"--start", "12:00"}, "--start wants HH:MM:SS.FF, not \"12:00\""},
       {{"--shot", "x:f.png"}, "--shot wants T:FILE.png or end:FILE.png, not \"x:f.png\""},
-      {{"--dir", "/no/such/folder"}, "no directory \"/no/such/folder\""},
+      {{"--dir", ""}, "--dir wants a directory"},
       // An empty name would silently keep nothing.
       {{"--record", ""}, "--record wants a file name"},
       {{"--replay", ""}, "--replay wants a file name"},

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -18,8 +19,11 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/file_service.h"
+#include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/kit/keys.h"
+#include "platform/kit/whole_file.h"
 #include "platform/number_text.h"
 
 #ifndef QM_VERSION
@@ -169,68 +173,35 @@ std::vector<std::string_view> Words(std::string_view line) {
   return words;
 }
 
-// The game looks for its picture beside the player first, then in the data directories
-// in order, each taken from the working directory when it is relative.
-std::optional<std::string> FindPicture(const std::string& working,
-                                       const std::vector<std::string>& data_directories) {
-  std::vector<std::string> candidates = {working + "/" + kPictureFile};
-  for (const std::string& directory : data_directories) {
-    const std::string base = !directory.empty() && directory[0] == '/'
-                                 ? directory
-                                 : working + "/" + directory;
-    candidates.push_back(base + "/" + kPictureFile);
-  }
-  for (const std::string& path : candidates) {
-    struct stat info;
-    if (::stat(path.c_str(), &info) == 0) {
-      if (S_ISREG(info.st_mode)) return path;
-      return std::nullopt;
-    }
-    if (errno != ENOENT && errno != ENOTDIR) return std::nullopt;
-  }
-  return std::nullopt;
-}
-
 // Up to `limit` bytes of a regular file; nothing when there is no such file to read.
 std::optional<std::string> ReadRegularFile(const std::string& path, size_t limit) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
-  struct stat info;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
+  return ReadBoundedFile(path, {.most = limit, .first_bytes_only = true}).bytes;
+}
+
+// The hash of the picture the game would open, by the game's own rule; none when it
+// would find none or could not read the one it found.
+std::optional<uint64_t> HashOfPicture(Host& host) {
+  FileService& files = host.Files();
+  FileService::Opened opened;
+  if (OpenDataFile(files, DataFileCandidates(host, kPictureFile), opened, nullptr) !=
+      FileStatus::kDone) {
     return std::nullopt;
   }
-  std::string bytes;
-  char block[65536];
-  while (bytes.size() < limit) {
-    const ssize_t got = ::read(fd, block, std::min(sizeof block, limit - bytes.size()));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      ::close(fd);
-      return std::nullopt;
+  uint64_t hash = Fnv1a64("");
+  std::optional<uint64_t> result;
+  std::string block;
+  for (int64_t offset = 0;; offset += static_cast<int64_t>(block.size())) {
+    if (files.ReadAt(opened.handle, offset, 64 * 1024, block) != FileStatus::kDone) break;
+    if (block.empty()) {
+      result = hash;
+      break;
     }
-    if (got == 0) break;
-    bytes.append(block, static_cast<size_t>(got));
+    hash = Fnv1a64(block, hash);
   }
-  ::close(fd);
-  return bytes;
+  files.Close(opened.handle);
+  return result;
 }
 
-std::optional<uint64_t> HashOfFile(const std::string& path) {
-  auto bytes = ReadRegularFile(path, std::numeric_limits<size_t>::max());
-  if (!bytes) return std::nullopt;
-  return Fnv1a64(*bytes);
-}
-
-bool SyncDirectoryOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
-  ::close(fd);
-  return synced;
-}
 
 }  // namespace
 
@@ -422,87 +393,44 @@ std::optional<Replay> ReadReplayFile(const std::string& path, std::string* error
     if (error) *error = why;
     return std::nullopt;
   };
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail(std::strerror(errno));
-  struct stat info;
-  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    return fail("a directory, not a replay");
-  }
-  std::string text;
-  char block[65536];
-  for (;;) {
-    const ssize_t got = ::read(fd, block, sizeof block);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      const int reason = errno;
-      ::close(fd);
-      return fail(std::strerror(reason));
-    }
-    if (got == 0) break;
-    text.append(block, static_cast<size_t>(got));
-    // A device that never ends, or anything not ours, is told from its first bytes.
-    const size_t seen = std::min(text.size(), kMagic.size());
-    if (text.compare(0, seen, kMagic, 0, seen) != 0) {
-      ::close(fd);
-      return fail("not a Quillenmarsh replay");
-    }
-    if (text.size() > kMaxReplayBytes) {
-      ::close(fd);
+  // Anything the system opens is read, since a device that never ends, or anything not
+  // ours, is told from its first bytes.
+  const WholeFileRead read = ReadBoundedFile(
+      path, {.most = kMaxReplayBytes, .kinds = WholeFileLimits::Kinds::kAnything,
+             .begins_with = kMagic});
+  using Problem = WholeFileRead::Problem;
+  switch (read.problem) {
+    case Problem::kNone:
+      break;
+    case Problem::kDirectory:
+      return fail("a directory, not a replay");
+    case Problem::kTooLong:
       return fail("larger than " + std::to_string(kMaxReplayBytes >> 20) +
                   " MiB, which no replay is");
-    }
+    case Problem::kForeign:
+    case Problem::kNotAFile:
+      return fail("not a Quillenmarsh replay");
+    case Problem::kMissing:
+    case Problem::kSystem:
+      return fail(std::strerror(read.error));
   }
-  ::close(fd);
-  return ParseReplay(text, error);
-}
-
-bool WriteFileWhole(const std::string& path, std::string_view bytes, std::string* error) {
-  const std::string temporary = path + ".new";
-  auto fail = [&](int reason, int fd) {
-    if (fd >= 0) ::close(fd);
-    ::unlink(temporary.c_str());
-    if (error) *error = "cannot write " + path + ": " + std::strerror(reason);
-    return false;
-  };
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return fail(errno, -1);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return fail(put < 0 ? errno : ENOSPC, fd);
-    done += static_cast<size_t>(put);
-  }
-  if (::fsync(fd) != 0) return fail(errno, fd);
-  if (::close(fd) != 0) return fail(errno, -1);
-  if (::rename(temporary.c_str(), path.c_str()) != 0) return fail(errno, -1);
-  // The rename itself is on the disk only once its directory is.
-  if (!SyncDirectoryOf(path)) {
-    if (error) *error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  return true;
+  return ParseReplay(*read.bytes, error);
 }
 
 bool WriteReplayFile(const std::string& path, const Replay& replay, std::string* error) {
-  return WriteFileWhole(path, FormatReplay(replay), error);
+  return ReplaceFile(path, FormatReplay(replay), error);
 }
-
-std::string ProgramVersion() { return QM_VERSION; }
 
 ReplayStart StartHere(Host& host) {
-  return StartHere(host.WorkingDirectory(), host.DataDirectories());
+  ReplayStart start = StartHereButTheRecord(host);
+  start.record = ReadRegularFile(host.WorkingDirectory() + "/" + kRecordFileName, kRecordBytes);
+  return start;
 }
 
-ReplayStart StartHere(const std::string& working_directory,
-                      const std::vector<std::string>& data_directories) {
+ReplayStart StartHereButTheRecord(Host& host) {
   ReplayStart start;
-  start.program = ProgramVersion();
-  if (auto picture = FindPicture(working_directory, data_directories)) {
-    start.picture = HashOfFile(*picture);
-  }
-  start.record = ReadRegularFile(working_directory + "/" + kRecordFileName, kRecordBytes);
+  start.program = QM_VERSION;
+  start.picture = HashOfPicture(host);
   return start;
 }
 
@@ -526,7 +454,7 @@ bool PrepareReplayRecord(const std::string& directory, const ReplayStart& start,
   const bool exists = ::lstat(path.c_str(), &info) == 0;
   if (!exists) {
     if (!start.record) return true;
-    return WriteFileWhole(path, *start.record, error);
+    return ReplaceFile(path, *start.record, error);
   }
   const std::optional<std::string> kept = ReadRegularFile(path, kRecordBytes + 1);
   if (start.record && kept == start.record) return true;
@@ -536,6 +464,27 @@ bool PrepareReplayRecord(const std::string& directory, const ReplayStart& start,
                                 ", but " + path + " is there";
   }
   return false;
+}
+
+std::string ReplayRecordLine(const ReplayStart& start) {
+  if (!start.record || start.record->empty()) return "Played with no record kept";
+  // The game's record: 15 bytes of name, then the score text, each padded with blanks.
+  constexpr size_t kNameBytes = 15;
+  const std::string_view bytes(*start.record);
+  // A field as the player typed it, its padding gone; a byte that is not printable ASCII
+  // shows as "?", since a host's line is no PC screen.
+  const auto field = [](std::string_view text) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.remove_suffix(1);
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    std::string out;
+    for (const char c : text) out += c >= ' ' && c <= '~' ? c : '?';
+    return out;
+  };
+  const std::string name = field(bytes.substr(0, std::min(bytes.size(), kNameBytes)));
+  const std::string score = bytes.size() > kNameBytes ? field(bytes.substr(kNameBytes)) : "";
+  const std::string whose = name.empty() ? "a record" : name + "'s record";
+  const std::string of = score.empty() ? " with no score" : " of " + score;
+  return "Played against " + whose + of + (name.empty() ? " and no name" : "");
 }
 
 std::string ReplayEndLine(bool reached, float score) {

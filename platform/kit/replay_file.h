@@ -47,24 +47,26 @@ std::optional<Replay> ParseReplay(std::string_view text, std::string* error);
 
 // Reads at most kMaxReplayBytes; a foreign file is refused from its first bytes.
 std::optional<Replay> ReadReplayFile(const std::string& path, std::string* error);
-// Written whole and flushed under a temporary name beside it, then renamed over the old
-// one: after a crash the old replay or the new one is there, never half of one.
+// Put in place by ReplaceFile (whole_file.h): after a crash, or beside another game
+// writing it at the same moment, the old replay or the new one is there, never half of one.
 bool WriteReplayFile(const std::string& path, const Replay& replay, std::string* error);
-bool WriteFileWhole(const std::string& path, std::string_view bytes, std::string* error);
 
 // This program's version, the title picture the host's run would show and the record it
 // would read.
 ReplayStart StartHere(Host& host);
-// This program's version, as a replay's start names it.
-std::string ProgramVersion();
-ReplayStart StartHere(const std::string& working_directory,
-                      const std::vector<std::string>& data_directories);
+// The same but the record, for a host that takes the record into the start only where
+// the game first reads it (the page, whose store opens behind the title).
+ReplayStart StartHereButTheRecord(Host& host);
 // Why a replay cannot be played here (another program, another picture); nothing if it can.
 std::optional<std::string> StartMismatch(const ReplayStart& recorded, const ReplayStart& here);
 // Gives `directory` the record the replay began with: writes it where there is none, and
 // refuses (false, a reason) where another record is kept, which a replay never overwrites.
 bool PrepareReplayRecord(const std::string& directory, const ReplayStart& start,
                          std::string* error);
+
+// Whose record a replay was played against and its score, from its record line, for a
+// host to show above a playback: "Played against Al's record of 580".
+std::string ReplayRecordLine(const ReplayStart& start);
 
 // The closing line of a playback: "replay: reached the recorded end, final score 1200",
 // or "replay: did not reach the recorded end, final score 80".

@@ -7,6 +7,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <functional>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -246,6 +249,41 @@ TEST(ReplayFileTest, ARecordIsPutInPlaceButNeverOverwritten) {
   EXPECT_EQ(ReadWholeFile(dir.File("BrickDat.brk")), *start.record);
 }
 
+// Someone else's link under the name the replacer's temporary once had ("NAME.new")
+// aims at a file of the player's: the replay, the --record file and the record a
+// playback puts in place go down beside it, and the file it aims at keeps its bytes.
+TEST(ReplayFileTest, ALinkPlantedBesideTheFileIsNeverFollowed) {
+  struct Case {
+    const char* label;
+    const char* name;
+    std::function<bool(const TempDir&, std::string*)> write;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"the best game's replay", "BrickDat.rpl",
+       [](const TempDir& d, std::string* error) {
+         return WriteReplayFile(d.File("BrickDat.rpl"), ShortReplay(), error);
+       },
+       FormatReplay(ShortReplay())},
+      {"a playback's record", "BrickDat.brk",
+       [](const TempDir& d, std::string* error) {
+         return PrepareReplayRecord(d.Path(), ShortReplay().start, error);
+       },
+       *ShortReplay().start.record},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string thesis = dir.File("thesis.txt");
+    ASSERT_TRUE(WriteWholeFile(thesis, "three years of work"));
+    std::filesystem::create_symlink(thesis, dir.File(std::string(c.name) + ".new"));
+    std::string error;
+    EXPECT_TRUE(c.write(dir, &error)) << c.label << ": " << error;
+    EXPECT_EQ(ReadWholeFile(dir.File(c.name)), c.written) << c.label;
+    EXPECT_EQ(ReadWholeFile(thesis), "three years of work") << c.label;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File(std::string(c.name) + ".new"))) << c.label;
+  }
+}
+
 TEST(ReplayFileTest, AReplayPlaysOnlyWithTheProgramAndPictureItWasMadeWith) {
   ReplayStart here{"1.0", 5, std::nullopt};
   ReplayStart recorded = here;
@@ -258,6 +296,27 @@ TEST(ReplayFileTest, AReplayPlaysOnlyWithTheProgramAndPictureItWasMadeWith) {
             "recorded with another title picture (0000000000000006, here 0000000000000005)");
   recorded.picture.reset();
   EXPECT_EQ(StartMismatch(recorded, here), "recorded with no title picture, but here there is one");
+}
+
+TEST(ReplayFileTest, TheRecordLineSaysWhoseRecordAndItsScore) {
+  const struct {
+    std::optional<std::string> record;
+    const char* line;
+  } kCases[] = {
+      {std::nullopt, "Played with no record kept"},
+      {"", "Played with no record kept"},
+      {"Al              580      ", "Played against Al's record of 580"},
+      {"Fifteen letters 123456789", "Played against Fifteen letters's record of 123456789"},
+      {"                 70      ", "Played against a record of 70 and no name"},
+      {"J\x81rg" "           9", "Played against J?rg's record of 9"},
+      // A record cut short in its name (a damaged file the game would read all the same).
+      {"Bo", "Played against Bo's record with no score"},
+  };
+  for (const auto& c : kCases) {
+    ReplayStart start;
+    start.record = c.record;
+    EXPECT_EQ(ReplayRecordLine(start), c.line) << c.record.value_or("(none)");
+  }
 }
 
 TEST(ReplayFileTest, TheClosingLineTellsTheEndAndTheScore) {

@@ -152,6 +152,12 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
   return line;
 }
 
+std::vector<OptionName> GameOptionNames() {
+  std::vector<OptionName> names;
+  for (const Option& option : kOptions) names.push_back({option.name, option.value});
+  return names;
+}
+
 std::string UsageText(const FileLocations& files) {
   std::string text =
       "usage: quillenmarsh [options]\n"

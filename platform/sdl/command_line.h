@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/kit/option_table.h"
 #include "platform/sdl/letterbox.h"
 
 namespace qm {
@@ -37,6 +38,9 @@ struct CommandLine {
 
 // `args` without the program's name. The first bad argument refuses the whole line.
 CommandLine ParseCommandLine(std::span<const std::string_view> args);
+
+// Every option of the table, in its order, for the checks of the help and the manual.
+std::vector<OptionName> GameOptionNames();
 
 // Where the game's files live, for the help text.
 struct FileLocations {

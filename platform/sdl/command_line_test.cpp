@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <set>
+#include <string>
 #include <vector>
+
+#include "tests/support/manual_page.h"
 
 namespace qm {
 namespace {
@@ -99,11 +103,10 @@ TEST(CommandLineTest, HelpNamesEveryOptionAndWhereTheFilesLive) {
   const std::string text =
       UsageText({"/home/p/.local/share/quillenmarsh", "/home/p/.config/quillenmarsh/q.ini",
                  {"here", "there"}});
-  for (const char* option : {"--fullscreen", "--windowed", "--scale N", "--scaling MODE",
-                             "--volume N", "--mute", "--unmute", "--pause-on-focus-loss",
-                             "--no-pause-on-focus-loss", "--dir DIR", "--user-dir",
-                             "--help", "--version"}) {
-    EXPECT_NE(text.find(std::string("\n  ") + option + " "), std::string::npos) << option;
+  for (const OptionName& option : GameOptionNames()) {
+    std::string head = "\n  " + std::string(option.name);
+    if (!option.value.empty()) head += " " + std::string(option.value);
+    EXPECT_NE(text.find(head + " "), std::string::npos) << option.name;
   }
   EXPECT_NE(text.find("/home/p/.local/share/quillenmarsh\n"), std::string::npos);
   EXPECT_NE(text.find("/home/p/.config/quillenmarsh/q.ini\n"), std::string::npos);
@@ -116,6 +119,18 @@ TEST(CommandLineTest, HelpNamesEveryOptionAndWhereTheFilesLive) {
   for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
     EXPECT_LE(end - start, 80u) << text.substr(start, end - start);
   }
+}
+
+// The manual page tags every option of the table, and nothing else ("-h" is --help's).
+TEST(CommandLineTest, TheManualPageListsTheOptionsOfTheTable) {
+  const std::vector<std::string> in_manual =
+      TaggedOptions(ManualSection(ReadManualPage("quillenmarsh.6.in"), "OPTIONS"));
+  std::set<std::string> manual(in_manual.begin(), in_manual.end());
+  EXPECT_EQ(manual.erase("-h"), 1u);
+  std::set<std::string> table;
+  for (const OptionName& option : GameOptionNames()) table.emplace(option.name);
+  EXPECT_EQ(manual, table);
+  EXPECT_EQ(manual.size(), in_manual.size() - 1) << "an option tagged twice";
 }
 
 }  // namespace

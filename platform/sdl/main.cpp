@@ -18,19 +18,19 @@
 #include "platform/errors.h"
 #include "platform/kit/data_directories.h"
 #include "platform/kit/disk_files.h"
+#include "platform/kit/exit_status.h"
 #include "platform/kit/replay_file.h"
+#include "platform/kit/run_end.h"
 #include "platform/platform.h"
 #include "platform/replay.h"
 #include "platform/sdl/command_line.h"
 #include "platform/sdl/player_folders.h"
 #include "platform/sdl/settings.h"
 #include "platform/sdl/sdl_host.h"
+#include "platform/sdl/window_options.h"
 
 namespace qm {
 namespace {
-
-constexpr int kExitBadArguments = 2;
-constexpr int kExitReplayLeftItsCourse = 4;
 
 const char* FromEnvironment(const char* name) { return std::getenv(name); }
 
@@ -64,36 +64,6 @@ std::optional<Refusal> EnterWorkingDirectory(const GameOptions& options) {
     return Refusal{"cannot enter " + directory + ": " + std::strerror(errno), 1};
   }
   return std::nullopt;
-}
-
-// The settings file's values, with the command line's over them. What the file holds that
-// cannot be read is said here, once, and the game starts all the same.
-SdlHostOptions HostOptions(const GameOptions& given) {
-  SdlHostOptions options;
-  options.settings_path = SettingsFile(FromEnvironment);
-  std::vector<std::string> problems;
-  const Settings saved = ReadSettings(options.settings_path, &problems);
-  for (const std::string& problem : problems) {
-    std::fprintf(stderr, "quillenmarsh: %s: %s, ignored\n", options.settings_path.c_str(),
-                 problem.c_str());
-  }
-  options.saved = saved;
-  WindowLayout& layout = options.layout;
-  layout.width = saved.window_width;
-  layout.height = saved.window_height;
-  layout.x = saved.window_x;
-  layout.y = saved.window_y;
-  if (given.scale) {
-    layout.width = kWindowUnitWidth * *given.scale;
-    layout.height = kWindowUnitHeight * *given.scale;
-  }
-  layout.full_screen = given.full_screen.value_or(saved.full_screen);
-  layout.scaling = given.scaling.value_or(saved.scaling);
-  options.volume = given.volume.value_or(saved.volume);
-  options.muted = given.muted.value_or(saved.muted);
-  options.pause_on_focus_loss = given.pause_on_focus_loss.value_or(saved.pause_on_focus_loss);
-  if (!saved.screenshot_folder.empty()) options.screenshot_folder = saved.screenshot_folder;
-  return options;
 }
 
 // A file named on the command line, from where the player started the game: the game
@@ -199,7 +169,7 @@ int Main(std::span<const std::string_view> args) {
     return refusal->status;
   }
   LetFileSizeLimitsRefuseWrites();
-  SdlHostOptions host_options = HostOptions(line.options);
+  SdlHostOptions host_options = WindowOptions(line.options, SettingsFile(FromEnvironment));
   // A replay never touches the player's own record: it plays in a directory of its own,
   // or in the one --dir names, which gets the record the replay began with.
   std::optional<PlayingDirectory> playing;
@@ -243,33 +213,20 @@ int Main(std::span<const std::string_view> args) {
     keeper = &*recorder;
   }
 
-  int status = 0;
-  std::optional<ReplayStopped> stop;
-  try {
-    Platform pc(*host);
-    pc.SetTap(tap);
-    status = RunProgram(pc, &report);
-  } catch (const ProgramEnd& end) {
-    status = end.status;
-  } catch (const ReplayStopped& stopped) {
-    stop = stopped;
-  }
-  const std::optional<int> ended =
-      stop || host->Stopped() ? std::nullopt : std::optional<int>(status);
+  const RunEnd end = RunToEnd(*host, tap, &report);
   if (recorder && !record_path.empty()) {
-    const Replay whole = recorder->Recorder().Finish(ended, report.score, host->Now());
+    const Replay whole = recorder->Recorder().Finish(end.Status(), end.score, end.time);
     if (!WriteReplayFile(record_path, whole, &error)) {
       std::fprintf(stderr, "quillenmarsh: %s\n", error.c_str());
     }
   }
   if (player) {
-    const bool reached =
-        player->ReachedRecordedEnd(ended, stop && stop->at_recorded_end, report.score);
-    std::printf("%s\n", ReplayEndLine(reached, report.score).c_str());
+    const bool reached = ReachedRecordedEnd(*player, end);
+    std::printf("%s\n", ReplayEndLine(reached, end.score).c_str());
     if (!reached) return kExitReplayLeftItsCourse;
-    return ended.value_or(0);
+    return end.Status().value_or(kExitFine);
   }
-  return status;
+  return end.status;
 }
 
 }  // namespace

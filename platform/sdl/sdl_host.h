@@ -3,16 +3,27 @@
 // pause.
 #pragma once
 
+#include <SDL.h>
+
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/host.h"
 #include "platform/kit/disk_files.h"
 #include "platform/replay.h"
-#include "platform/sdl/settings.h"
+#include "platform/sdl/gamepad.h"
+#include "platform/sdl/present_watcher.h"
+#include "platform/sdl/quit_on_signal.h"
+#include "platform/sdl/screen_presenter.h"
+#include "platform/sdl/sdl_clock.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/sdl/settings.h"
+#include "platform/sdl/settings_keeper.h"
+#include "platform/sdl/sound_output.h"
 
 namespace qm {
 
@@ -33,6 +44,8 @@ struct SdlHostOptions {
   std::string working_directory;
   // Told the name of every file the game writes.
   std::function<void(std::string_view name)> file_written;
+  // Told of every picture sent and key typed, for measuring; nobody in the game.
+  PresentWatcher* present_watcher = nullptr;
 };
 
 class SdlHost : public Host {
@@ -55,7 +68,7 @@ class SdlHost : public Host {
   void FileWritten(std::string_view name, int64_t position,
                    std::span<const uint8_t> bytes) override;
   // The window was closed, or the game sent SIGINT or SIGTERM: the run was stopped.
-  bool Stopped() const;
+  bool Stopped() const override;
   // A replay being played: the player's keys reach nothing but Pause, Escape ends the
   // playback, and a wait for a key lasts until the replay's next key was typed.
   void PlayReplay(const ReplayPlayer* player);
@@ -63,11 +76,59 @@ class SdlHost : public Host {
   void SoundStopped(double at) override;
 
  private:
-  struct Devices;
-  explicit SdlHost(std::unique_ptr<Devices> devices);
+  explicit SdlHost(const SdlHostOptions& options);
 
-  std::unique_ptr<Devices> devices_;
+  // The events: what the window, the keys and the pads ask for, routed to the part that
+  // does it.
+  void Handle(const SDL_Event& event);
+  void HandleKey(const SDL_KeyboardEvent& press);
+  void HandleWindow(const SDL_WindowEvent& change);
+  void HandlePad(const Gamepads::Result& pad);
+  void Type(const std::string& key_text);
+  void ChangeLoudness(int volume, bool muted);
+  void KeepLayout(double delay);
+  // Handles every event waiting; `look_at_window` first brings in what the window has.
+  // While the game is paused, sleeps here until the key that ends the pause. A closed
+  // window, SIGINT or SIGTERM end the program here, inside the platform call that pumps.
+  void Pump(bool look_at_window);
+  void Drain();
+  // Sleeps until an event comes or real time `until`, whichever is first, and handles
+  // the event.
+  void WaitForEvent(double until);
+  // The next moment, in real seconds, at which the host has something to do while the
+  // program waits: a blink turns, a mark goes, the quiet sound device closes, a held
+  // direction on a pad repeats.
+  double NextDeadline() const;
+  void StartPause();
+  void EndPause();
+
+  // SDL_Quit after every other part is gone.
+  struct Library {
+    bool initialised = false;
+    ~Library();
+  };
+
+  SdlHostOptions options_;
+  const ReplayPlayer* replay_ = nullptr;
+  Library library_;
+  // After the library, so that it goes before SDL_Quit: its thread pushes SDL events.
+  std::unique_ptr<QuitOnSignal> quit_on_signal_;
+  // After the library too, so that its controllers are closed before SDL_Quit.
+  Gamepads pads_;
+  SdlClock clock_;
+  double time_of_day_at_start_;
+  std::unique_ptr<SdlWindow> window_;
+  std::unique_ptr<ScreenPresenter> presenter_;
+  SoundOutput sound_;
+  SettingsKeeper settings_;
+  Keyboard* keyboard_ = nullptr;
+  const Screen* screen_ = nullptr;
+  double last_look_;  // the window's events last looked at, real seconds
+  bool paused_ = false;
+  bool closed_ = false;
   std::unique_ptr<DiskFiles> files_;  // made at the first open
+  // A key the window took types no text after it.
+  bool swallow_text_ = false;
 };
 
 }  // namespace qm

@@ -2,18 +2,15 @@
 // named, never fatal: a settings file must not stop the game from starting.
 #include "platform/sdl/settings.h"
 
-#include <fcntl.h>
 #include <ini.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
 
+#include "platform/kit/whole_file.h"
 #include "platform/sdl/player_folders.h"
 
 namespace qm {
@@ -154,81 +151,33 @@ std::string SettingsText(const Settings& s) {
 Settings ReadSettings(const std::string& path, std::vector<std::string>* problems) {
   // Far more than the game ever writes; anything larger is not its settings.
   constexpr size_t kLargest = 64 * 1024;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    if (errno != ENOENT) {
-      problems->push_back(std::string("cannot read it: ") + std::strerror(errno));
-    }
-    return Settings{};
+  const WholeFileRead read = ReadBoundedFile(path, {.most = kLargest});
+  using Problem = WholeFileRead::Problem;
+  switch (read.problem) {
+    case Problem::kNone:
+      return ParseSettings(*read.bytes, problems);
+    case Problem::kMissing:
+      break;
+    case Problem::kDirectory:
+    case Problem::kNotAFile:
+    case Problem::kForeign:
+      problems->push_back("it is not a file");
+      break;
+    case Problem::kTooLong:
+      problems->push_back("it is too large to be the game's");
+      break;
+    case Problem::kSystem:
+      problems->push_back(std::string("cannot read it: ") + std::strerror(read.error));
+      break;
   }
-  struct stat info{};
-  std::string text;
-  std::string failure;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    failure = "it is not a file";
-  } else if (static_cast<size_t>(info.st_size) > kLargest) {
-    failure = "it is too large to be the game's";
-  } else {
-    char block[4096];
-    for (ssize_t n; (n = ::read(fd, block, sizeof block)) != 0;) {
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        failure = std::string("cannot read it: ") + std::strerror(errno);
-        break;
-      }
-      text.append(block, static_cast<size_t>(n));
-      if (text.size() > kLargest) {
-        failure = "it is too large to be the game's";
-        break;
-      }
-    }
-  }
-  ::close(fd);
-  if (!failure.empty()) {
-    problems->push_back(failure);
-    return Settings{};
-  }
-  return ParseSettings(text, problems);
+  return Settings{};
 }
 
 bool WriteSettings(const std::string& path, const Settings& settings, std::string* error) {
   const std::filesystem::path file(path);
   const std::string folder = file.parent_path().string();
   if (!folder.empty() && !MakeFolder(folder, error)) return false;
-  std::string temporary = path + ".XXXXXX";
-  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) {
-    *error = "cannot write beside " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  const std::string text = SettingsText(settings);
-  std::string failure;
-  for (size_t done = 0; done < text.size() && failure.empty();) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n > 0) {
-      done += static_cast<size_t>(n);
-    } else if (n == 0 || errno != EINTR) {
-      failure = n == 0 ? "nothing written" : std::strerror(errno);
-    }
-  }
-  if (failure.empty() && ::fsync(fd) != 0) failure = std::strerror(errno);
-  if (::close(fd) != 0 && failure.empty()) failure = std::strerror(errno);
-  if (failure.empty() && ::rename(temporary.c_str(), path.c_str()) != 0) {
-    failure = std::strerror(errno);
-  }
-  if (!failure.empty()) {
-    ::unlink(temporary.c_str());
-    *error = "cannot write " + path + ": " + failure;
-    return false;
-  }
-  // The rename itself reaches the disk with the folder.
-  const int dir = ::open(folder.empty() ? "." : folder.c_str(),
-                         O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return true;
+  return ReplaceFile(path, SettingsText(settings), error);
 }
 
 }  // namespace qm

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's side of the web host, as Module.qm: the game's clock, which stops while the
 // game is paused; the waits the program's sleeps become, which a key or a pause ends
 // early; the typed keys; the canvas; the speaker as square waves on the audio clock; the
@@ -7,7 +8,8 @@
 Module.qm = (function () {
   // A notice is {kind, text}: kind "store" once, when a damaged store was set aside;
   // kind "lock" while the game waits for another tab's hold on the record, "" at its end.
-  const listeners = { pause: [], resume: [], show: [], tone: [], end: [], notice: [] };
+  const listeners = { pause: [], resume: [], show: [], tone: [], end: [], replay: [],
+                      notice: [] };
   // The program's end is told to a listener that comes after it, too: a program that
   // cannot start ends while the page's own script is still to run.
   let endStatus = null;
@@ -137,18 +139,18 @@ Module.qm = (function () {
     return text.length;
   }
 
-  // --- the canvas, 320x200, drawn only when the game's screen changed
+  // --- the canvas, drawn only when the game's screen changed, sharp at any size
   let image = null;
-  let context = null;
+  let picture = null;
   let firstShow = null;
   let started = null;      // when the program began, for the page benchmark's account
   function show(rgba, width, height) {
-    if (!context) {
-      context = document.getElementById('screen').getContext('2d', { alpha: false });
-      image = context.createImageData(width, height);
+    if (!picture) picture = QmSharpCanvas(document.getElementById('screen'));
+    if (!image || image.width !== width || image.height !== height) {
+      image = new ImageData(width, height);
     }
     image.data.set(HEAPU8.subarray(rgba, rgba + width * height * 4));
-    context.putImageData(image, 0, 0);
+    picture.draw(image);
     if (firstShow === null) {
       firstShow = performance.now();
       // The title is out: the store is opened behind it, for when the record is wanted.
@@ -518,6 +520,7 @@ Module.qm = (function () {
   // line of a playback, or why the given replay was refused.
   let replay = null;
   let endLine = null;
+  let replayStart = null;  // {name, record} once a playback began
   function replayEnded(status, line) {
     running = false;
     endLine = line;
@@ -566,6 +569,11 @@ Module.qm = (function () {
       tell('end', status);
     },
     replayEnded,
+    // A playback has passed its checks and begins.
+    replayStarted(record) {
+      replayStart = { name: given ? given.name : '', record };
+      tell('replay', replayStart);
+    },
     // The page's code could not be fetched or compiled: the page says why.
     cannotStart(error) {
       console.error('Quillenmarsh: the program cannot start', error);
@@ -575,6 +583,7 @@ Module.qm = (function () {
     on(what, f) {
       listeners[what].push(f);
       if (what === 'end' && endStatus !== null) f(endStatus);
+      if (what === 'replay' && replayStart !== null) f(replayStart);
     },
     type,
     pause,
@@ -582,6 +591,10 @@ Module.qm = (function () {
     firstShow: () => firstShow,
     started: () => started,
     audioState: () => (audio ? audio.state : 'none'),
+    // The picture on the canvas (see sharp_canvas.js), null before the first show: its
+    // raster holds the game's pixels as last shown, one canvas pixel each.
+    picture: () => picture,
+    raster: () => (picture ? picture.raster() : null),
     replay: () => replay,
     endLine: () => endLine,
     givenReplay: () => (given ? given.name : null),

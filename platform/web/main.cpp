@@ -9,15 +9,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "app/program.h"
-#include "platform/errors.h"
+#include "platform/kit/exit_status.h"
 #include "platform/kit/replay_file.h"
-#include "platform/platform.h"
+#include "platform/kit/run_end.h"
 #include "platform/replay.h"
 #include "platform/web/web_host.h"
 #include "platform/web/web_keys.h"
@@ -30,33 +28,16 @@ EM_JS(void, QmEnded, (int status, const char* replay), {
 EM_JS(void, QmReplayEnded, (int status, const char* line), {
   Module.qm.replayEnded(status, UTF8ToString(line));
 });
-
-// As the window game's: a replay that cannot be played, or one that left its course.
-constexpr int kExitBadReplay = 2;
-constexpr int kExitReplayLeftItsCourse = 4;
-// The title picture, which the page fetches beside itself; the game finds it in the
-// host's data folder.
-constexpr const char* kPicturePath = "/data/Bricks.efx";
+EM_JS(void, QmReplayStarted, (const char* record), {
+  Module.qm.replayStarted(UTF8ToString(record));
+});
 
 int Refuse(std::string_view path, const std::string& why) {
   const std::string name(path.substr(path.find_last_of('/') + 1));
   const std::string line = "quillenmarsh: " + name + ": " + why;
   std::fprintf(stderr, "%s\n", line.c_str());
-  QmReplayEnded(kExitBadReplay, line.c_str());
-  return kExitBadReplay;
-}
-
-// What a run on this page starts from but the record: the record is read only where the
-// game first reads it, so that the title never waits for the store.
-qm::ReplayStart PageStart(qm::WebHost& host) {
-  qm::ReplayStart start;
-  start.program = qm::ProgramVersion();
-  bool too_large = false;
-  if (const std::optional<std::string> picture = host.PageFiles().ReadPageFile(
-          kPicturePath, std::numeric_limits<size_t>::max(), &too_large)) {
-    start.picture = qm::Fnv1a64(*picture);
-  }
-  return start;
+  QmReplayEnded(qm::kExitBadArguments, line.c_str());
+  return qm::kExitBadArguments;
 }
 
 int PlayReplay(const std::string& path) {
@@ -74,7 +55,7 @@ int PlayReplay(const std::string& path) {
   const std::optional<qm::Replay> replay = qm::ParseReplay(*text, &why);
   if (!replay) return Refuse(path, why);
   if (const std::optional<std::string> mismatch =
-          qm::StartMismatch(replay->start, PageStart(host))) {
+          qm::StartMismatch(replay->start, qm::StartHereButTheRecord(host))) {
     return Refuse(path, *mismatch);
   }
   if (replay->start.record) host.PageFiles().Put(qm::kRecordFileName, *replay->start.record);
@@ -83,25 +64,12 @@ int PlayReplay(const std::string& path) {
   host.StartClock();
   qm::ReplayPlayer player(*replay, host);
   host.PlayReplay(&player);
-  qm::ProgramReport report;
-  int status = 0;
-  std::optional<qm::ReplayStopped> stop;
-  try {
-    qm::Platform pc(host);
-    pc.SetTap(&player);
-    status = qm::RunProgram(pc, &report);
-  } catch (const qm::ProgramEnd& end) {
-    status = end.status;
-  } catch (const qm::ReplayStopped& stopped) {
-    stop = stopped;
-  }
-  const std::optional<int> ended =
-      stop || host.Stopped() ? std::nullopt : std::optional<int>(status);
-  const bool reached =
-      player.ReachedRecordedEnd(ended, stop && stop->at_recorded_end, report.score);
-  const std::string line = qm::ReplayEndLine(reached, report.score);
+  QmReplayStarted(qm::ReplayRecordLine(replay->start).c_str());
+  const qm::RunEnd end = qm::RunToEnd(host, &player);
+  const bool reached = qm::ReachedRecordedEnd(player, end);
+  const std::string line = qm::ReplayEndLine(reached, end.score);
   std::printf("%s\n", line.c_str());
-  status = reached ? ended.value_or(0) : kExitReplayLeftItsCourse;
+  const int status = reached ? end.Status().value_or(qm::kExitFine) : qm::kExitReplayLeftItsCourse;
   QmReplayEnded(status, line.c_str());
   return status;
 }
@@ -122,21 +90,14 @@ int main(int argc, char** argv) {
   qm::WebHost host;
   // Every game in the page is recorded, so that the page can give its player (or a
   // test) the replay the runner plays back exactly.
-  qm::ReplayRecorder recorder(PageStart(host));
+  qm::ReplayRecorder recorder(qm::StartHereButTheRecord(host));
   host.StartClock();
-  qm::ProgramReport report;
-  int status = 0;
-  try {
-    qm::Platform pc(host);
-    pc.SetTap(&recorder);
-    status = qm::RunProgram(pc, &report);
-  } catch (const qm::ProgramEnd& end) {
-    status = end.status;
-  }
-  qm::Replay replay = recorder.Finish(status, report.score, host.Now());
+  const qm::RunEnd end = qm::RunToEnd(host, &recorder);
+  qm::Replay replay = recorder.Finish(end.Status(), end.score, end.time);
   // The run began from the record as the game first read it (at "3" or after a game),
   // which another tab may have changed since the page opened.
   replay.start.record = host.PageFiles().RecordAtFirstRead();
+  const int status = end.status;
   QmEnded(status, qm::FormatReplay(replay).c_str());
   return status;
 }

@@ -44,7 +44,7 @@ class WebHost : public Host {
   // keys but Pause, and Escape, which stops it.
   void PlayReplay(const ReplayPlayer* player);
   // Whether the page stopped the run (Escape during a playback).
-  bool Stopped() const { return stopped_; }
+  bool Stopped() const override { return stopped_; }
 
  private:
   // When the canvas next needs drawing: now after a change or a turn of the blink,

@@ -20,6 +20,19 @@ std::string DataDirectory() {
   return std::filesystem::path(QM_RUNNER).parent_path().string();
 }
 
+namespace {
+
+class PollByPollHost : public HeadlessHost {
+ public:
+  using HeadlessHost::HeadlessHost;
+  uint64_t QuietPolls(uint64_t most) override {
+    (void)most;
+    return 0;
+  }
+};
+
+}  // namespace
+
 ScriptRun RunScript(const ScriptOptions& options) {
   ScriptRun run;
   std::string error;
@@ -52,7 +65,10 @@ ScriptRun RunScript(const ScriptOptions& options) {
     }
   }
 
-  HeadlessHost host(std::move(host_options));
+  const std::unique_ptr<HeadlessHost> own_host =
+      options.poll_by_poll ? std::make_unique<PollByPollHost>(std::move(host_options))
+                           : std::make_unique<HeadlessHost>(std::move(host_options));
+  HeadlessHost& host = *own_host;
   host.OnTrace([&run](const std::string& line) { run.trace.push_back(line); });
   run.shots.resize(options.shots.size());
   std::vector<bool> taken(options.shots.size(), false);
@@ -75,7 +91,7 @@ ScriptRun RunScript(const ScriptOptions& options) {
   } else if (options.record) {
     tap = &recorder.emplace(StartHere(host));
   }
-  run.result = RunHeadless(host, tap);
+  run.result = RunToEnd(host, tap);
   if (player) {
     run.replay_reached = player->ReachedRecordedEnd(
         run.result.ended ? std::optional<int>(run.result.status) : std::nullopt,

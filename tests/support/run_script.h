@@ -9,7 +9,7 @@
 
 #include "platform/kit/frame_image.h"
 #include "platform/host.h"
-#include "platform/headless/headless_run.h"
+#include "platform/kit/run_end.h"
 #include "platform/replay.h"
 
 namespace qm {
@@ -30,10 +30,13 @@ struct ScriptOptions {
   std::vector<Meanwhile> meanwhile{};
   bool record = false;             // keep a replay of the run in ScriptRun::replay
   const Replay* play = nullptr;    // play this replay instead of the keys (no until)
+  // A host that promises no quiet stretch of polls, as the window cannot: every pass of
+  // the calibration drawn and polled one by one.
+  bool poll_by_poll = false;
 };
 
 struct ScriptRun {
-  HeadlessResult result;
+  RunEnd result;
   std::vector<FrameImage> shots;    // one per time asked for, in the order asked
   std::vector<std::string> trace;   // the runner's --trace lines
   std::vector<Tone> tones;          // every tone scheduled

@@ -4,11 +4,12 @@
 // gives when it replays the page's own input log; the record is still there after a
 // reload; a level-5 game the runner recorded, picked on the page, plays to the runner's
 // final screen and closing line without touching the page's record, while a damaged
-// replay or one named past the page's folder is refused with its reason; a replay that
-// waits at a menu through hundreds of polls after its last key ends at its recorded
+// replay or one named past the page's folder is refused with its reason alone; a replay
+// that waits at a menu through hundreds of polls after its last key ends at its recorded
 // time; a damaged store is set aside and said once, and the record kept anew; two tabs
 // racing for the record while a third holder stalls keep the best of them; a program the
-// browser cannot compile is told on the page; and no other error reaches the console.
+// browser cannot fetch or compile is told on the page in the player's words; and no
+// other error reaches the console.
 //
 //   node page_test.mjs --web BUILD-WEB --runner QUILLENMARSH-HEADLESS
 import assert from 'node:assert/strict';
@@ -17,7 +18,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import process from 'node:process';
-import { launch, parseArguments, serve, watchErrors } from './support.mjs';
+import { launch, open, parseArguments, serve, waitForState, watchErrors } from './support.mjs';
 
 const args = parseArguments(process.argv.slice(2), ['web', 'runner']);
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'qm-page-test-'));
@@ -27,26 +28,6 @@ function runner(...options) {
   const run = spawnSync(args.runner, options, { encoding: 'utf8' });
   if (run.error) throw run.error;
   return run;
-}
-
-// Resolves when the page has shown its first frame; counts its shows and tones. A page
-// opened with {type: 'window'} has a window of its own, and is seen and played beside the
-// others.
-async function open(context, url, options = undefined) {
-  const page = await context.newPage(options);
-  const errors = watchErrors(page);
-  await page.setViewport({ width: 1200, height: 1000 });
-  await page.bringToFront();
-  await page.goto(url);
-  await page.waitForFunction(() => window.Module && Module.qm && Module.qm.firstShow() !== null,
-                             { timeout: 20000 });
-  await page.evaluate(() => {
-    window.seen = { shows: 0, lastShow: performance.now(), tones: 0, ended: null };
-    Module.qm.on('show', () => { seen.shows += 1; seen.lastShow = performance.now(); });
-    Module.qm.on('tone', () => { seen.tones += 1; });
-    Module.qm.on('end', (status) => { seen.ended = status; });
-  });
-  return { page, errors };
 }
 
 // How many pixels of the picture `got` (a URL; the canvas itself when none) differ from
@@ -62,9 +43,9 @@ function compareCanvasWith(page, url, got = null) {
       return flat.getImageData(0, 0, image.width, image.height).data;
     }
     const want = await pixels(url);
-    const canvas = document.getElementById('screen');
+    const raster = Module.qm.raster();
     const got = gotUrl ? await pixels(gotUrl)
-      : canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      : raster.getContext('2d').getImageData(0, 0, raster.width, raster.height).data;
     if (want.length !== got.length) return { sizes: [want.length, got.length] };
     let differing = 0;
     let first = null;
@@ -79,8 +60,9 @@ function compareCanvasWith(page, url, got = null) {
   }, url, got);
 }
 
-// The canvas as the player sees it, scaled on the page: every screen pixel is drawn as
-// a block of its own colour, so the middle of each block is that pixel.
+// The canvas as the player sees it, scaled on the page: every game pixel is drawn as a
+// block of its own colour, softened at its edges at most, so the middle of each block is
+// that pixel.
 async function compareScaledWithCanvas(page) {
   const element = await page.$('#screen');
   const box = await element.boundingBox();
@@ -92,8 +74,7 @@ async function compareScaledWithCanvas(page) {
     const flat = new OffscreenCanvas(image.width, image.height).getContext('2d');
     flat.drawImage(image, 0, 0);
     const seen = flat.getImageData(0, 0, image.width, image.height).data;
-    const canvas = document.getElementById('screen');
-    const source = canvas.getContext('2d').getImageData(0, 0, 320, 200).data;
+    const source = Module.qm.raster().getContext('2d').getImageData(0, 0, 320, 200).data;
     const sx = image.width / 320;
     const sy = image.height / 200;
     let differing = 0;
@@ -133,15 +114,8 @@ function storedRecord(page) {
   }));
 }
 
-// On a failure the page's screen is kept beside the test's other files.
 const waitFor = (page, test, what, timeout = 60000, ...values) =>
-  page.waitForFunction(test, { timeout, polling: 50 }, ...values).catch(async () => {
-    await page.screenshot({ path: path.join(work, 'failed.png') }).catch(() => {});
-    const state = await page.evaluate(() => JSON.stringify({
-      seen, paused: Module.qm.paused(), hidden: document.hidden,
-      sinceShow: performance.now() - seen.lastShow })).catch((e) => e.message);
-    throw new Error(`the page never got to ${what}: ${state}`);
-  });
+  waitForState(page, test, what, work, timeout, ...values);
 
 // Presses `key`, then waits until the screen has shown `more` changes and stood still
 // for `ms`: the program waits for the next key.
@@ -156,8 +130,7 @@ async function press(page, key, what, more = 1, ms = 500) {
 // slides as soon as a key ends its wait.
 function showsOhNo(page) {
   return page.evaluate(() => {
-    const canvas = document.getElementById('screen');
-    const cells = canvas.getContext('2d').getImageData(14 * 8, 9 * 8, 6 * 8, 8).data;
+    const cells = Module.qm.raster().getContext('2d').getImageData(14 * 8, 9 * 8, 6 * 8, 8).data;
     for (let i = 0; i < cells.length; i += 4) {
       if (cells[i] || cells[i + 1] || cells[i + 2]) return true;
     }
@@ -343,7 +316,8 @@ async function damagedStores(browser, server) {
     const setUp = await context.newPage({ type: 'window' });
     await setUp.goto(server.url + kBlank.slice(1));
     await plantStore(setUp, row.version, row.stores);
-    const { page, errors } = await open(context, server.url, { type: 'window' });
+    const { page, errors } = await open(context, server.url, { width: 1200, height: 1000 },
+                                         { type: 'window' });
     if (row.said) {
       await waitFor(page, () => !document.getElementById('store-notice').hidden,
                     `the word on ${row.what}`, 30000);
@@ -399,7 +373,8 @@ async function racingTabs(browser, server) {
     await holder.goto(server.url + kBlank.slice(1));
     const tabs = [];
     for (const name of ['Ann', 'Bob']) {
-      const { page, errors } = await open(context, server.url, { type: 'window' });
+      const { page, errors } = await open(context, server.url, { width: 1200, height: 1000 },
+                                         { type: 'window' });
       tabs.push({ name, page, errors });
     }
     await Promise.all(tabs.map(async ({ name, page }) => {
@@ -482,7 +457,7 @@ async function main() {
     // lets it be at 4:3 with every pixel a sharp block.
     {
       const context = await browser.createBrowserContext();
-      const { page, errors } = await open(context, server.url);
+      const { page, errors } = await open(context, server.url, { width: 1200, height: 1000 });
       await sleep(300);
       const flat = await compareCanvasWith(page, '/shots/title.png');
       assert.deepEqual(flat, { differing: 0, first: null }, 'the title picture in the canvas');
@@ -499,7 +474,7 @@ async function main() {
     // reload finds the record kept.
     {
       const context = await browser.createBrowserContext();
-      const { page, errors } = await open(context, server.url);
+      const { page, errors } = await open(context, server.url, { width: 1200, height: 1000 });
       assert.equal(await storedRecord(page), null, 'a new page keeps no record yet');
       await press(page, 'x', 'the main menu after the calibration', 20);
       await press(page, '1', 'the difficulty menu');
@@ -559,7 +534,7 @@ async function main() {
       await press(page, ' ', 'the play-again question');
       // The screen the game ends on, as the page shows it before its last key.
       const last = await page.evaluate(() => ({
-        at: Module.qm.now(), png: document.getElementById('screen').toDataURL('image/png') }));
+        at: Module.qm.now(), png: Module.qm.raster().toDataURL('image/png') }));
       await page.keyboard.press('n');
       await waitFor(page, () => seen.ended !== null, 'the end of the program', 10000);
       assert.equal(await page.evaluate(() => seen.ended), 0);
@@ -611,7 +586,8 @@ async function main() {
                        { differing: 0, first: null }, 'the playback\'s final screen');
       assert.equal(await storedRecord(page), record, 'a playback leaves the record alone');
 
-      // Replays the page will not play: each is told, and nothing else happens.
+      // Replays the page will not play: each is told, and nothing else happens; the keys
+      // of a playback that never began are not offered either.
       for (const [name, why] of [
         ['damaged.rpl', 'quillenmarsh: damaged.rpl: damaged: its check does not match what it holds'],
         ['../level5.rpl',
@@ -620,6 +596,8 @@ async function main() {
         await page.goto(`${server.url}?replay=${encodeURIComponent(name)}`);
         assert.deepEqual(await endLineOf(page, `the refusal of ${name}`, 20000),
                          [why, 'flex', why], name);
+        assert.equal(await page.evaluate(() => document.getElementById('playing').innerText),
+                     '', `nothing but the reason for ${name}`);
       }
       assert.equal(await storedRecord(page), record, 'a refused replay leaves the record alone');
 
@@ -635,11 +613,16 @@ async function main() {
     await damagedStores(browser, server);
     await racingTabs(browser, server);
 
-    // A program the browser cannot compile (a damaged download) is told on the page, not
-    // left as a black canvas; also when the compile has failed before the page's script
-    // runs, which holding back the program's script makes sure of.
-    {
-      const broken = await serve(args.web, { '/quillenmarsh.wasm': Buffer.from('not a program') });
+    // A program the browser cannot fetch or compile is told on the page in the player's
+    // words, not left as a black canvas; also when the compile has failed before the
+    // page's script runs, which holding back the program's script makes sure of.
+    for (const [what, served, why, alsoOnConsole] of [
+      ['a missing program', null, "the game's program file could not be loaded (404)",
+       /^request failed: .*\/quillenmarsh\.wasm$|Failed to load resource: .* 404/],
+      ['a damaged download', Buffer.from('not a program'),
+       "the game's program file is damaged; loading the page again may mend it", null],
+    ]) {
+      const broken = await serve(args.web, { '/quillenmarsh.wasm': served });
       const context = await browser.createBrowserContext();
       const page = await context.newPage();
       const errors = watchErrors(page);
@@ -649,12 +632,13 @@ async function main() {
         else request.continue();
       });
       await page.goto(broken.url);
-      const [line, shown, said] = await endLineOf(page, 'the page\'s word on a broken program',
-                                                  20000);
-      assert.match(line, /^quillenmarsh: the program cannot start: \S/);
-      assert.deepEqual([shown, said], ['flex', line], 'the page shows why');
-      assert.equal(errors.length, 1, errors.join('\n'));
-      assert.match(errors[0], /the program cannot start/);
+      const line = `quillenmarsh: the program cannot start: ${why}`;
+      assert.deepEqual(await endLineOf(page, `the page's word on ${what}`, 20000),
+                       [line, 'flex', line], what);
+      // The browser's own word on a missing file, and the page's: nothing else.
+      const others = errors.filter((error) => !(alsoOnConsole && alsoOnConsole.test(error)));
+      assert.equal(others.length, 1, others.join('\n'));
+      assert.match(others[0], /the program cannot start/);
       await context.close();
       await broken.close();
     }

@@ -1,6 +1,6 @@
-// What the page test and the page benchmark share: a static server for a build on
-// 127.0.0.1 at a free port, Debian's Chromium through puppeteer-core, and the page's
-// console watched for errors.
+// What the page tests and the page benchmark share: a static server for a build on
+// 127.0.0.1 at a free port, Debian's Chromium through puppeteer-core, the page's console
+// watched for errors, a page opened to its first frame and a wait for a state of it.
 import http from 'node:http';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -16,12 +16,18 @@ const kTypes = {
 };
 
 // Serves the files of `root`, and `extra`: URL paths to what they give (a string or a
-// Buffer, typed by the path's extension), made on the spot; nothing outside them.
+// Buffer, typed by the path's extension, or null for a file taken away), made on the
+// spot; nothing outside them.
 // Resolves to {url, close}.
 export function serve(root, extra = {}) {
   const base = path.resolve(root);
   const server = http.createServer((request, response) => {
     const url = new URL(request.url, 'http://127.0.0.1');
+    if (extra[url.pathname] === null) {
+      response.writeHead(404);
+      response.end();
+      return;
+    }
     if (extra[url.pathname] !== undefined) {
       response.writeHead(200, {
         'Content-Type': kTypes[path.extname(url.pathname)] || 'text/html; charset=utf-8',
@@ -84,4 +90,37 @@ export function parseArguments(argv, names) {
   }
   for (const name of names) if (out[name] === undefined) throw new Error(`--${name} is needed`);
   return out;
+}
+
+// Opens `url` in `context` at `viewport` (puppeteer's: width, height, hasTouch, isMobile)
+// and resolves when the page has shown its first frame; counts its shows and tones in
+// `seen`. A page opened with `options` {type: 'window'} has a window of its own, seen and
+// played beside the others.
+export async function open(context, url, viewport, options = undefined) {
+  const page = await context.newPage(options);
+  const errors = watchErrors(page);
+  await page.setViewport(viewport);
+  await page.bringToFront();
+  await page.goto(url);
+  await page.waitForFunction(() => window.Module && Module.qm && Module.qm.firstShow() !== null,
+                             { timeout: 20000 });
+  await page.evaluate(() => {
+    window.seen = { shows: 0, lastShow: performance.now(), tones: 0, ended: null };
+    Module.qm.on('show', () => { seen.shows += 1; seen.lastShow = performance.now(); });
+    Module.qm.on('tone', () => { seen.tones += 1; });
+    Module.qm.on('end', (status) => { seen.ended = status; });
+  });
+  return { page, errors };
+}
+
+// Waits until `test` holds on the page; on a failure the page's screen is kept as
+// failed.png in `work` and the error says what the page was doing.
+export function waitForState(page, test, what, work, timeout = 60000, ...values) {
+  return page.waitForFunction(test, { timeout, polling: 50 }, ...values).catch(async () => {
+    await page.screenshot({ path: path.join(work, 'failed.png') }).catch(() => {});
+    const state = await page.evaluate(() => JSON.stringify({
+      seen: window.seen, paused: Module.qm.paused(), hidden: document.hidden,
+      sinceShow: window.seen && performance.now() - seen.lastShow })).catch((e) => e.message);
+    throw new Error(`the page never got to ${what}: ${state}`);
+  });
 }

@@ -1,16 +1,15 @@
 // Lines "present T", "key TYPED SHOWN" and "key TYPED -", seconds with microseconds,
 // written as they come so that a benchmark can read a game that is killed.
-#include "platform/sdl/present_log.h"
-
-#include <SDL.h>
+#include "bench/present_log.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace qm {
 
 std::unique_ptr<PresentLog> PresentLog::FromEnvironment() {
-  const char* path = SDL_getenv("QM_PRESENT_LOG");
+  const char* path = std::getenv("QM_PRESENT_LOG");
   if (path == nullptr || *path == '\0') return nullptr;
   std::FILE* file = std::fopen(path, "we");
   if (file == nullptr) {

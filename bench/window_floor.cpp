@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/sdl/present_log.h"
+#include "bench/present_log.h"
 
 namespace {
 
