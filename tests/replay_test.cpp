@@ -5,7 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <iomanip>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -249,6 +251,41 @@ TEST_F(ReplayRunner, AReplayNeverOverwritesAnotherRecord) {
   EXPECT_EQ(run.exit_code, 2);
   EXPECT_THAT(run.err, HasSubstr("the replay began with no BrickDat.brk"));
   EXPECT_EQ(ReadWholeFile(played.File("BrickDat.brk")), "Zed                 99999");
+}
+
+// A replay's course sets a record ("Al"): played without --dir it plays in a folder of
+// its own, gone when it ends, and the record in the current directory stays as it was,
+// whatever it holds; with --dir the record goes where it names, as before.
+TEST_F(ReplayRunner, WithoutADirectoryAReplayLeavesThePlayersRecordAlone) {
+  struct Case {
+    const char* label;
+    std::optional<std::string> here;  // the record in the current directory before
+    bool dir_given;
+  };
+  const Case cases[] = {
+      {"NoRecordHere", std::nullopt, false},
+      {"ABetterRecordHere", "Zed                 99999", false},
+      {"AWorseRecordHere", "Bo                  1    ", false},
+      {"WithDirTheRecordGoesThere", std::nullopt, true},
+  };
+  for (const Case& c : cases) {
+    TempDir here, temporary, named;
+    if (c.here) ASSERT_TRUE(WriteWholeFile(here.File("BrickDat.brk"), *c.here));
+    std::string command = "cd '" + here.Path() + "' && TMPDIR='" + temporary.Path() +
+                          "' exec '" + RunnerPath() + "' --replay '" + recording_ + "'";
+    if (c.dir_given) command += " --dir '" + named.Path() + "'";
+    const CommandResult run = RunCommand("/bin/sh", {"-c", command});
+    EXPECT_EQ(run.exit_code, 0) << c.label << ": " << run.err;
+    EXPECT_THAT(run.out, HasSubstr("replay: reached the recorded end")) << c.label;
+    EXPECT_EQ(FileExists(here.File("BrickDat.brk")), c.here.has_value()) << c.label;
+    if (c.here) EXPECT_EQ(ReadWholeFile(here.File("BrickDat.brk")), *c.here) << c.label;
+    EXPECT_TRUE(std::filesystem::is_empty(temporary.Path())) << c.label;
+    if (c.dir_given) {
+      EXPECT_EQ(ReadWholeFile(named.File("BrickDat.brk")),
+                ReadWholeFile(recorded_.File("BrickDat.brk")))
+          << c.label;
+    }
+  }
 }
 
 TEST_F(ReplayRunner, AReplayTakesNoScriptOfItsOwn) {

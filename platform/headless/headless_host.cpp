@@ -1,83 +1,21 @@
 // The virtual-time host: the clock moves only when the program waits or polls, shots and
 // scripted keys fall due as it moves, a scripted Pause holds the program's time until
 // the next key, and every seed, tone, key, pause, file write and the end go to the trace
-// as lines that are the same on every machine.
+// (trace_lines.h writes each line).
 #include "platform/headless/headless_host.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <charconv>
 #include <cmath>
-#include <cstring>
 #include <ctime>
 #include <iterator>
-#include <sstream>
-#include <system_error>
 
+#include "platform/headless/trace_lines.h"
 #include "platform/keyboard.h"
 #include "platform/kit/keys.h"
-#include "platform/kit/quoted.h"
-#include "platform/kit/whole_file.h"
 #include "platform/screen.h"
 
 namespace qm {
 namespace {
-
-// The shortest text that reads back as the same value. The game seeds with a clock
-// reading, a float; shown as a float it reads 43199.96 rather than 43199.9609375.
-std::string ShortestNumber(double x) {
-  char text[64];
-  std::to_chars_result result;
-  const auto as_float = static_cast<float>(x);
-  if (std::isfinite(x) && static_cast<double>(as_float) == x) {
-    result = std::to_chars(text, text + sizeof text, as_float);
-  } else {
-    result = std::to_chars(text, text + sizeof text, x);
-  }
-  if (result.ec != std::errc{}) return "?";
-  return std::string(text, result.ptr);
-}
-
-std::string Hex(std::span<const uint8_t> bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string text;
-  text.reserve(bytes.size() * 2);
-  for (uint8_t b : bytes) {
-    text += kDigits[b >> 4];
-    text += kDigits[b & 15];
-  }
-  return text;
-}
-
-// The whole of a regular file or a pipe, and never more than `limit` bytes of it: a
-// device or an endless pipe would otherwise be read until the memory ran out.
-std::optional<std::string> ReadKeyScriptFile(const std::string& path, size_t limit,
-                                             std::string* error) {
-  const WholeFileRead read =
-      ReadBoundedFile(path, {.most = limit, .kinds = WholeFileLimits::Kinds::kFilesAndPipes});
-  std::string why;
-  using Problem = WholeFileRead::Problem;
-  switch (read.problem) {
-    case Problem::kNone:
-      return read.bytes;
-    case Problem::kDirectory:
-      why = "is a directory";
-      break;
-    case Problem::kNotAFile:
-    case Problem::kForeign:
-      why = "is not a regular file or a pipe";
-      break;
-    case Problem::kTooLong:
-      why = "is longer than " + std::to_string(limit) + " bytes";
-      break;
-    case Problem::kMissing:
-    case Problem::kSystem:
-      why = std::string("cannot be read: ") + std::strerror(read.error);
-      break;
-  }
-  *error = "the key script " + Quoted(path) + " " + why;
-  return std::nullopt;
-}
 
 double Hundredth(int64_t k) { return static_cast<double>(k) / 100; }
 
@@ -90,14 +28,6 @@ int64_t FirstHundredthFrom(double t) {
 }
 
 }  // namespace
-
-std::string FixedSeconds(double t) {
-  // The largest double has 309 digits before the point.
-  char text[400];
-  auto [end, ec] = std::to_chars(text, text + sizeof text, t, std::chars_format::fixed, 6);
-  if (ec != std::errc{}) return "?";
-  return std::string(text, end);
-}
 
 HeadlessHost::HeadlessHost(HeadlessOptions options)
     : options_(std::move(options)), disk_files_(options_.directory) {
@@ -137,7 +67,7 @@ void HeadlessHost::OnTrace(std::function<void(const std::string&)> sink) {
   trace_sinks_.push_back(std::move(sink));
 }
 
-void HeadlessHost::TraceEnd(int status) { Trace(FixedSeconds(now_) + " end " + std::to_string(status)); }
+void HeadlessHost::TraceEnd(int status) { Trace(EndTraceLine(now_, status)); }
 
 void HeadlessHost::RunEnded(std::optional<int> status) {
   RunOver();
@@ -166,7 +96,7 @@ void HeadlessHost::WaitForLock(double t) {
 }
 
 void HeadlessHost::LockWaitNotice(std::string_view notice) {
-  Trace(FixedSeconds(now_) + " notice" + (notice.empty() ? "" : " ") + std::string(notice));
+  Trace(NoticeTraceLine(now_, notice));
 }
 
 void HeadlessHost::Poll(bool idle) {
@@ -212,8 +142,7 @@ void HeadlessHost::PassQuietPolls(uint64_t count) {
 
 void HeadlessHost::ToneScheduled(const Tone& tone) {
   if (options_.keep_tones) tones_.push_back(tone);
-  Trace(FixedSeconds(tone.start) + " tone " + std::to_string(tone.frequency) + " " +
-        std::to_string(tone.periods));
+  Trace(ToneTraceLine(tone));
 }
 
 void HeadlessHost::SoundStopped(double at) {
@@ -222,11 +151,10 @@ void HeadlessHost::SoundStopped(double at) {
 
 void HeadlessHost::FileWritten(std::string_view name, int64_t position,
                                std::span<const uint8_t> bytes) {
-  Trace(FixedSeconds(now_) + " write " + std::string(name) + " " + std::to_string(position) + " " +
-        Hex(bytes));
+  Trace(WriteTraceLine(now_, name, position, bytes));
 }
 
-void HeadlessHost::RandomSeeded(double x) { Trace(FixedSeconds(now_) + " seed " + ShortestNumber(x)); }
+void HeadlessHost::RandomSeeded(double x) { Trace(SeedTraceLine(now_, x)); }
 
 void HeadlessHost::AdvanceTo(double t) {
   if (held_ == 0 && t < quiet_before_) {
@@ -241,11 +169,11 @@ void HeadlessHost::AdvanceTo(double t) {
       TakeShotsUpTo(key.time, std::nullopt);
       now_ = std::max(now_, key.time - held_);
       if (options_.keys_pace_only) {
-        Trace(FixedSeconds(now_) + " key " + KeyName(key.key_text));
+        Trace(KeyTraceLine(now_, key.key_text));
       } else if (key.key_text == kPauseKeyText) {
         Pause();
       } else if (keyboard_->Type(key.key_text)) {
-        Trace(FixedSeconds(now_) + " key " + KeyName(key.key_text));
+        Trace(KeyTraceLine(now_, key.key_text));
       }
       continue;
     }
@@ -282,7 +210,7 @@ void HeadlessHost::Pause() {
   ++next_key_;  // the key that ends the pause goes no further
   const double held_before = held_;
   held_ = resume - now_;
-  Trace(FixedSeconds(now_) + " pause " + FixedSeconds(held_ - held_before));
+  Trace(PauseTraceLine(now_, held_ - held_before));
 }
 
 void HeadlessHost::TakeShotsUpTo(double t, std::optional<double> frozen) {
@@ -335,43 +263,6 @@ void PaceByReplay(const Replay& replay, HeadlessOptions& options) {
     }
   }
   options.keys_pace_only = true;
-}
-
-std::optional<std::vector<ScriptedKey>> ParseKeyScript(const std::string& script,
-                                                       std::string* error) {
-  auto fail = [&](std::string why) -> std::optional<std::vector<ScriptedKey>> {
-    if (error) *error = std::move(why);
-    return std::nullopt;
-  };
-  std::string text = script;
-  if (!script.empty() && script[0] == '@') {
-    std::string why;
-    std::optional<std::string> read = ReadKeyScriptFile(script.substr(1), kMaxKeyScriptBytes, &why);
-    if (!read) return fail(std::move(why));
-    text = std::move(*read);
-  }
-
-  std::vector<ScriptedKey> keys;
-  std::istringstream entries(text);
-  std::string entry;
-  while (entries >> entry) {
-    const size_t colon = entry.find(':');
-    if (colon == std::string::npos || colon == 0) {
-      return fail("bad key entry " + Quoted(entry) + ": expected TIME:KEY");
-    }
-    double time = 0;
-    const char* first = entry.data();
-    const char* last = entry.data() + colon;
-    auto [end, ec] = std::from_chars(first, last, time);
-    if (ec != std::errc{} || end != last || !std::isfinite(time) || time < 0) {
-      return fail("bad key entry " + Quoted(entry) + ": the time must be seconds from 0 on");
-    }
-    const std::string name = entry.substr(colon + 1);
-    std::optional<std::string> key_text = KeyFromName(name);
-    if (!key_text) return fail("bad key entry " + Quoted(entry) + ": unknown key " + Quoted(name));
-    keys.push_back(ScriptedKey{time, std::move(*key_text)});
-  }
-  return keys;
 }
 
 }  // namespace qm

@@ -15,18 +15,13 @@
 
 #include "platform/file_service.h"
 #include "platform/kit/disk_files.h"
+#include "platform/headless/scripted_keys.h"
 #include "platform/kit/frame_image.h"
 #include "platform/host.h"
 #include "platform/replay.h"
 
 namespace qm {
 
-// Script times (keys, shots, `until`) run on through a pause, as the player's clock
-// does; the program's time, Now() and the trace, stands still in one.
-struct ScriptedKey {
-  double time = 0;       // virtual seconds
-  std::string key_text;  // as PollKey gives it; kPauseKeyText for the Pause key
-};
 
 struct HeadlessOptions {
   std::string directory = ".";       // the game's working directory
@@ -141,18 +136,7 @@ class HeadlessHost : public Host {
   std::vector<double> stops_;
 };
 
-// A key script is typed by hand or made by a script; 16 MiB is far past any of them.
-inline constexpr size_t kMaxKeyScriptBytes = size_t{16} << 20;
-
 // Makes the options play a replay: its keys pace the run and its trace, and are not typed.
 void PaceByReplay(const Replay& replay, HeadlessOptions& options);
 
-// Parses a key script "T:KEY T:KEY ..." (KEY a printable character or a key name), or
-// "@FILE" for the script in a regular file or a pipe of at most kMaxKeyScriptBytes.
-// Gives nothing and sets `error` on a bad entry or a file that cannot be read.
-std::optional<std::vector<ScriptedKey>> ParseKeyScript(const std::string& script,
-                                                       std::string* error);
-
-// Virtual seconds with six decimals, as the trace and the runner print them.
-std::string FixedSeconds(double t);
 }  // namespace qm

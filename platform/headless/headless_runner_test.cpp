@@ -16,6 +16,7 @@
 
 #include "platform/clock.h"
 #include "platform/headless/headless_host.h"
+#include "platform/headless/trace_lines.h"
 #include "platform/headless/runner_command_line.h"
 #include "tests/support/key_script.h"
 #include "tests/support/png_reader.h"

@@ -24,17 +24,18 @@
 #include "platform/kit/exit_status.h"
 #include "platform/headless/gif_movie.h"
 #include "platform/headless/headless_host.h"
+#include "platform/headless/trace_lines.h"
 #include "platform/kit/png_writer.h"
+#include "platform/kit/private_folder.h"
 #include "platform/kit/quoted.h"
 #include "platform/kit/replay_file.h"
 #include "platform/kit/sound_renderer.h"
+#include "platform/kit/wav_writer.h"
 #include "platform/kit/run_end.h"
 #include "platform/headless/runner_command_line.h"
 
 namespace qm {
 namespace {
-
-constexpr uint64_t kLongestWavData = 0xffffffffull - 36;
 
 // The working directory of --dir, made when it is missing (in a folder that is there), as
 // a player who names a new folder for a playback expects. Nothing when it is there now;
@@ -96,47 +97,19 @@ std::optional<std::string> ReadyToPlay(const Replay& replay, Host& host) {
   return std::nullopt;
 }
 
-void PutLittleEndian(std::string& out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xff);
-}
-
 // Into `out`, opened before the run so that a file that cannot be made is known then.
-bool WriteWav(std::ofstream& out, const std::string& path, SoundRenderer& sound,
-              double seconds, std::string* error) {
-  // Compared before any conversion: a count past 64 bits has no integer to be.
-  const double wanted = std::ceil(seconds * kSampleRate);
-  if (!(wanted * 2 <= static_cast<double>(kLongestWavData))) {
+bool WriteWavFile(std::ofstream& out, const std::string& path, SoundRenderer& sound,
+                  double seconds, std::string* error) {
+  const WavOutcome outcome = WriteWav(sound, seconds, [&out](std::string_view bytes) {
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+  });
+  if (outcome == WavOutcome::kTooLong) {
     *error = "the run is too long for a WAV file";
     return false;
   }
-  const auto samples = static_cast<uint64_t>(wanted);
-  const uint64_t data_bytes = samples * 2;
-  std::string header = "RIFF";
-  PutLittleEndian(header, static_cast<uint32_t>(36 + data_bytes), 4);
-  header += "WAVEfmt ";
-  PutLittleEndian(header, 16, 4);               // size of the format chunk
-  PutLittleEndian(header, 1, 2);                // PCM
-  PutLittleEndian(header, 1, 2);                // mono
-  PutLittleEndian(header, kSampleRate, 4);
-  PutLittleEndian(header, kSampleRate * 2, 4);  // bytes per second
-  PutLittleEndian(header, 2, 2);                // bytes per frame
-  PutLittleEndian(header, 16, 2);               // bits per sample
-  header += "data";
-  PutLittleEndian(header, static_cast<uint32_t>(data_bytes), 4);
-
-  out.write(header.data(), static_cast<std::streamsize>(header.size()));
-  std::vector<int16_t> block(kSampleRate);
-  std::string bytes;
-  for (uint64_t done = 0; done < samples;) {
-    const size_t n = static_cast<size_t>(std::min<uint64_t>(block.size(), samples - done));
-    sound.Render(static_cast<double>(done) / kSampleRate, std::span(block.data(), n));
-    bytes.clear();
-    for (size_t i = 0; i < n; ++i) PutLittleEndian(bytes, static_cast<uint16_t>(block[i]), 2);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    done += n;
-  }
   out.close();
-  if (!out) {
+  if (outcome != WavOutcome::kWritten || !out) {
     *error = "cannot write " + path;
     return false;
   }
@@ -205,6 +178,22 @@ int Main(int argc, char** argv) {
   if (wav.is_open()) sound.emplace(kSampleRate);
 
   args.host.data_directories = DataDirectories();
+  // Without --dir a replay plays in a folder of its own: its course may set a record,
+  // and the player's own in the current directory is not its to change. The picture
+  // beside the player is still the first one looked for.
+  std::optional<PrivateFolder> playing;
+  if (replay && !args.directory_given) {
+    playing.emplace();
+    if (playing->Path().empty()) {
+      std::cerr << "quillenmarsh-headless: no directory to play the replay in: "
+                << std::strerror(errno) << "\n";
+      return kExitFailed;
+    }
+    std::error_code ec;
+    const std::filesystem::path here = std::filesystem::current_path(ec);
+    if (!ec) args.host.data_directories.insert(args.host.data_directories.begin(), here.string());
+    args.host.directory = playing->Path();
+  }
   const double until = args.host.until;
   RunnerHost host(std::move(args.host), sound ? &*sound : nullptr);
   std::optional<GifMovie> movie;
@@ -285,7 +274,7 @@ int Main(int argc, char** argv) {
   }
   if (sound) {
     std::string error;
-    if (!WriteWav(wav, args.wav_path, *sound, std::max(result.time, host.SoundEnd()),
+    if (!WriteWavFile(wav, args.wav_path, *sound, std::max(result.time, host.SoundEnd()),
                   &error)) {
       std::cerr << "quillenmarsh-headless: " << error << "\n";
       output_failed = true;

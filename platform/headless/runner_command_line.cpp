@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/headless/trace_lines.h"
 #include "platform/kit/quoted.h"
 
 namespace qm {
@@ -64,6 +65,7 @@ constexpr std::array kOptions = {
         [](RunnerCommandLine& l, std::string_view v) -> Verdict {
           if (v.empty()) return std::string("--dir wants a directory");
           l.options.host.directory = v;
+          l.options.directory_given = true;
           return std::nullopt;
         }},
     Row{"--start", "HH:MM:SS.FF", "time of day when the run begins (default 12:00:00.00)",
@@ -150,7 +152,8 @@ constexpr std::array kOptions = {
         "play the replay in FILE instead of a key script: its clock\n"
         "readings and keys, poll by poll, in the directory of --dir, which\n"
         "gets the record the replay began with (a different one there is\n"
-        "refused). Ends with \"replay: reached the recorded end, final score\n"
+        "refused), or without it in a folder of its own, removed after, so\n"
+        "that the record in the current directory is never touched. Ends with \"replay: reached the recorded end, final score\n"
         "N\" or \"replay: did not reach the recorded end, final score N\".",
         [](RunnerCommandLine& l, std::string_view v) -> Verdict {
           if (v.empty()) return std::string("--replay wants a file name");

@@ -35,6 +35,7 @@ struct RunnerOptions {
   std::string record_path;
   std::string replay_path;
   bool until_given = false;
+  bool directory_given = false;
   bool keys_given = false;
   bool start_given = false;
 };

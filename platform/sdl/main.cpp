@@ -19,6 +19,7 @@
 #include "platform/kit/data_directories.h"
 #include "platform/kit/disk_files.h"
 #include "platform/kit/exit_status.h"
+#include "platform/kit/private_folder.h"
 #include "platform/kit/replay_file.h"
 #include "platform/kit/run_end.h"
 #include "platform/platform.h"
@@ -116,28 +117,6 @@ class RunRecorder : public InputTap {
   bool best_due_ = false;
 };
 
-// The directory a replay plays in, with the record it began with, gone when it ends.
-class PlayingDirectory {
- public:
-  PlayingDirectory() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                          "/quillenmarsh-replay-XXXXXX";
-    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~PlayingDirectory() {
-    if (path_.empty()) return;
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  PlayingDirectory(const PlayingDirectory&) = delete;
-  PlayingDirectory& operator=(const PlayingDirectory&) = delete;
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 int Main(std::span<const std::string_view> args) {
   const CommandLine line = ParseCommandLine(args);
   switch (line.action) {
@@ -172,7 +151,7 @@ int Main(std::span<const std::string_view> args) {
   SdlHostOptions host_options = WindowOptions(line.options, SettingsFile(FromEnvironment));
   // A replay never touches the player's own record: it plays in a directory of its own,
   // or in the one --dir names, which gets the record the replay began with.
-  std::optional<PlayingDirectory> playing;
+  std::optional<PrivateFolder> playing;
   if (replay && line.options.directory.empty()) {
     playing.emplace();
     if (playing->Path().empty()) {

@@ -108,6 +108,7 @@ std::unique_ptr<SdlHost> SdlHost::Open(const SdlHostOptions& options, std::strin
     *error = "cannot open the window (" + reason + ")";
     return nullptr;
   }
+  host->settings_.Opened(host->window_->Layout());
   host->presenter_ =
       std::make_unique<ScreenPresenter>(*host->window_, host->clock_, options.present_watcher);
   // The game has no use for the mouse: moving it over the window wakes nothing.
@@ -125,7 +126,9 @@ std::unique_ptr<SdlHost> SdlHost::Open(const SdlHostOptions& options, std::strin
   return host;
 }
 
-SdlHost::~SdlHost() = default;
+SdlHost::~SdlHost() {
+  if (window_ != nullptr && settings_.LayoutPending()) settings_.KeepLayout(window_->Layout());
+}
 
 void SdlHost::Attach(const Screen& screen, Keyboard& keyboard) {
   screen_ = &screen;
@@ -280,9 +283,7 @@ void SdlHost::ChangeLoudness(int volume, bool muted) {
   settings_.KeepSound(sound_.Volume(), sound_.Muted());
 }
 
-void SdlHost::KeepLayout(double delay) {
-  settings_.KeepLayout(window_->Layout(), clock_.RealNow() + delay);
-}
+void SdlHost::KeepLayout(double delay) { settings_.LayoutChanged(clock_.RealNow() + delay); }
 
 void SdlHost::HandleKey(const SDL_KeyboardEvent& press) {
   const WindowKey key = WindowKeyFor(press.keysym);
@@ -302,6 +303,7 @@ void SdlHost::HandleKey(const SDL_KeyboardEvent& press) {
       if (first) {
         window_->ToggleFullScreen();
         presenter_->WindowChanged();
+        settings_.FullScreenToggled();
         KeepLayout(0);
       }
       return;
@@ -419,7 +421,7 @@ void SdlHost::Drain() {
   if (!paused_) {
     for (const std::string& key : pads_.Repeats(clock_.RealNow())) Type(key);
   }
-  settings_.WriteWhenDue(clock_.RealNow());
+  if (settings_.LayoutDue(clock_.RealNow())) settings_.KeepLayout(window_->Layout());
 }
 
 }  // namespace qm

@@ -248,6 +248,11 @@ void SdlWindow::ToggleFullScreen() {
   full_screen_ = full;
   if (HasWindowManager(window_)) {
     SDL_SetWindowFullscreen(window_, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    // SDL puts the window back by the inside of its frame; the manager takes that for
+    // the frame's corner, a title bar lower each time.
+    if (!full && windowed_.x && windowed_.y) {
+      SDL_SetWindowPosition(window_, *windowed_.x, *windowed_.y);
+    }
   } else if (full) {
     SDL_Rect bounds{0, 0, 0, 0};
     if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds) == 0) {
@@ -269,8 +274,13 @@ WindowLayout SdlWindow::Layout() {
     SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
     int x = 0, y = 0;
     SDL_GetWindowPosition(window_, &x, &y);
-    windowed_.x = x;
-    windowed_.y = y;
+    // A window manager puts the corner of its frame where the window is asked to stand,
+    // so that is the place kept: the inside of the frame would creep down and right by
+    // the frame's width at every start.
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) top = left = 0;
+    windowed_.x = x - left;
+    windowed_.y = y - top;
   }
   WindowLayout layout = windowed_;
   layout.full_screen = full_screen_;

@@ -39,7 +39,6 @@ stop() {  # SIGTERM, as a desktop's logout sends it, ends the game with status 0
   pid=""
   [ "$status" -eq 0 ] || fail "the game ended with status $status"
 }
-setting() { grep -q "^$1\$" "$config" 2>/dev/null; }
 geometry() { xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p'; }
 geometry_is() { [ "$(geometry)" = "$1" ]; }
 

@@ -4,6 +4,8 @@
 #
 #   window_kit NAME   skips (77) without Xvfb or xdotool, makes $work, sets the clean-up
 #   start_xvfb SIZE   an Xvfb of SIZE (e.g. 1366x768x24) on a display nobody has: DISPLAY
+#   start_window_manager  openbox on that display, standing once it has named itself
+#   setting LINE      true when the settings file $config has LINE (a grep pattern)
 #   wait_for CMD...   polls CMD every 50 ms for up to $limit seconds (default 30)
 #   fail MESSAGE      says it with the programs' stderr and stdout, and exits 1
 #   game_env HOME     $run_env: how to run the game with HOME as its home and no sound card
@@ -23,6 +25,7 @@ window_kit() {
 
 window_kit_cleanup() {
   [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
+  [ -z "${manager:-}" ] || kill "$manager" 2>/dev/null || true
   [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$work"
@@ -55,6 +58,16 @@ start_xvfb() {
   wait_for test -s "$work/display" || fail "no Xvfb started: $(cat "$work/xvfb.log")"
   export DISPLAY=":$(cat "$work/display")"
 }
+
+# A window manager that follows the desktop's rules names itself on the root window.
+start_window_manager() {
+  openbox --sm-disable --config-file /dev/null >"$work/openbox.out" 2>"$work/openbox.log" &
+  manager=$!
+  managed() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+  wait_for managed || fail "openbox did not start: $(cat "$work/openbox.log")"
+}
+
+setting() { grep -q "^$1\$" "$config" 2>/dev/null; }
 
 game_env() {
   # SDL's D-Bus link keeps a buffer to the end; it is not the game's.
