@@ -20,6 +20,10 @@ constexpr uint16_t kDacDataPort = 0x3C9;
 // The rows the text scrolls; row 25 stays where it is, as a status line would.
 constexpr int kScrollRows = 24;
 
+// Rows, columns and palette entries are ints, as the game computes them; an array takes
+// them as sizes, and every caller has checked them first.
+constexpr size_t Index(int i) { return static_cast<size_t>(i); }
+
 bool OnScreen(int x, int y) {
   return x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight;
 }
@@ -93,7 +97,7 @@ void Screen::WritePort(uint16_t port, uint8_t value) {
       dac_read_component_ = 0;
       break;
     case kDacDataPort:
-      Component(palette_[dac_write_index_], dac_write_component_) = value & 0x3F;
+      Component(palette_[Index(dac_write_index_)], dac_write_component_) = value & 0x3F;
       if (++dac_write_component_ == 3) {
         dac_write_component_ = 0;
         dac_write_index_ = (dac_write_index_ + 1) & 0xFF;
@@ -114,7 +118,7 @@ void Screen::WritePortBytes(uint16_t port, std::span<const uint8_t> values) {
   int component = dac_write_component_;
   size_t i = 0;
   const auto one = [&](uint8_t value) {
-    Component(palette_[index], component) = value & 0x3F;
+    Component(palette_[Index(index)], component) = value & 0x3F;
     if (++component == 3) {
       component = 0;
       index = (index + 1) & 0xFF;
@@ -123,7 +127,7 @@ void Screen::WritePortBytes(uint16_t port, std::span<const uint8_t> values) {
   // Up to the next colour one value at a time, then whole colours, then what is left.
   while (i < values.size() && component != 0) one(values[i++]);
   for (; values.size() - i >= 3; i += 3) {
-    palette_[index] = Rgb6{static_cast<uint8_t>(values[i] & 0x3F),
+    palette_[Index(index)] = Rgb6{static_cast<uint8_t>(values[i] & 0x3F),
                            static_cast<uint8_t>(values[i + 1] & 0x3F),
                            static_cast<uint8_t>(values[i + 2] & 0x3F)};
     index = (index + 1) & 0xFF;
@@ -139,7 +143,7 @@ uint8_t Screen::ReadPort(uint16_t port) {
     case kDacWriteIndexPort:
       return static_cast<uint8_t>(dac_write_index_);
     case kDacDataPort: {
-      const uint8_t value = Component(palette_[dac_read_index_], dac_read_component_);
+      const uint8_t value = Component(palette_[Index(dac_read_index_)], dac_read_component_);
       if (++dac_read_component_ == 3) {
         dac_read_component_ = 0;
         dac_read_index_ = (dac_read_index_ + 1) & 0xFF;
@@ -181,7 +185,7 @@ int Screen::ReadPixel(float x, float y) const {
   RequireGraphics("ReadPixel");
   const int xi = RoundHalfEven(x), yi = RoundHalfEven(y);
   if (!OnScreen(xi, yi)) return -1;
-  return frame_[yi * kScreenWidth + xi];
+  return frame_[Index(yi * kScreenWidth + xi)];
 }
 
 void Screen::DrawLine(float x1, float y1, float x2, float y2, float c) {
@@ -217,7 +221,7 @@ void Screen::DrawLine(float x1, float y1, float x2, float y2, float c) {
     if (minor < 0 || minor >= minor_limit) continue;
     const int64_t major = major_from + major_step * i;
     const int64_t x = x_major ? major : minor, y = x_major ? minor : major;
-    frame_[y * kScreenWidth + x] = colour;
+    frame_[static_cast<size_t>(y * kScreenWidth + x)] = colour;
   }
   ++generation_;
 }
@@ -253,7 +257,7 @@ ScreenImage Screen::CaptureImage(float x1, float y1, float x2, float y2) const {
   if (!OnScreen(left, top) || !OnScreen(right, bottom)) IllegalFunctionCall("CaptureImage");
   const int width = right - left + 1, height = bottom - top + 1;
   ScreenImage image;
-  image.bytes.reserve(4 + width * height);
+  image.bytes.reserve(Index(4 + width * height));
   const int bits = 8 * width;
   image.bytes = {static_cast<uint8_t>(bits & 0xFF), static_cast<uint8_t>(bits >> 8),
                  static_cast<uint8_t>(height & 0xFF), static_cast<uint8_t>(height >> 8)};
@@ -269,7 +273,7 @@ void Screen::DrawImageXor(float x, float y, const ScreenImage& image) {
   const int left = RoundHalfEven(x), top = RoundHalfEven(y);
   const int width = image.Width(), height = image.Height();
   const bool complete = width > 0 && height > 0 &&
-                        image.bytes.size() >= 4 + static_cast<size_t>(width) * height;
+                        image.bytes.size() >= 4 + Index(width) * Index(height);
   if (!complete || left < 0 || top < 0 || left > kScreenWidth - width ||
       top > kScreenHeight - height) {
     IllegalFunctionCall("DrawImageXor");
@@ -277,7 +281,7 @@ void Screen::DrawImageXor(float x, float y, const ScreenImage& image) {
   // The header is read once above, and every row is one span: a sprite is drawn twice in
   // every frame, so its bytes go over the screen as fast as the loop can take them.
   const uint8_t* source = image.bytes.data() + 4;
-  uint8_t* row = &frame_[top * kScreenWidth + left];
+  uint8_t* row = &frame_[Index(top * kScreenWidth + left)];
   for (int j = 0; j < height; ++j, row += kScreenWidth, source += width) {
     XorSpan(row, source, width);
   }
@@ -300,7 +304,7 @@ void Screen::PrintText(std::string_view text) {
 }
 
 void Screen::WriteText(std::string_view text) {
-  const size_t room = kTextColumns - cursor_column_ + 1;
+  const size_t room = Index(kTextColumns - cursor_column_ + 1);
   if (text.size() > room && cursor_column_ != 1) EndLine();
   for (char ch : text) PutCharacter(static_cast<uint8_t>(ch));
   ++generation_;
@@ -309,14 +313,14 @@ void Screen::WriteText(std::string_view text) {
 void Screen::PutCharacter(uint8_t ch) {
   const int row = cursor_row_ - 1, column = cursor_column_ - 1;
   if (mode_ == ScreenMode::Text) {
-    cells_[row * kTextColumns + column] =
+    cells_[Index(row * kTextColumns + column)] =
         TextCell{ch, static_cast<uint8_t>(text_colour_), static_cast<uint8_t>(text_background_)};
   } else {
     const std::array<uint8_t, 8>& glyph = Glyph(ch);
     for (int j = 0; j < 8; ++j) {
-      uint8_t* pixels = &frame_[(8 * row + j) * kScreenWidth + 8 * column];
+      uint8_t* pixels = &frame_[Index((8 * row + j) * kScreenWidth + 8 * column)];
       for (int i = 0; i < 8; ++i) {
-        pixels[i] = (glyph[j] & (0x80 >> i)) ? static_cast<uint8_t>(text_colour_) : 0;
+        pixels[i] = (glyph[Index(j)] & (0x80 >> i)) ? static_cast<uint8_t>(text_colour_) : 0;
       }
     }
   }

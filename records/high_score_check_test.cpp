@@ -5,17 +5,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "platform/kit/disk_files.h"
 #include "platform/number_text.h"
 #include "records/high_score.h"
 #include "tests/support/as_plain_user.h"
@@ -483,6 +490,136 @@ TEST(HighScoreCheckTest, AnEndDuringTheWaitEndsItAndItsNotice) {
             "notice waiting for another game to finish with the record");
   EXPECT_EQ(TraceParts(trace.back()).second, "notice");
   EXPECT_EQ(ReadWholeFile(path), "");
+}
+
+// Three games in one folder beat the record at once; whichever takes the lock first
+// stalls with it, before its write, until the other two have waited 5 s of their own
+// time. Whatever their order, the best score is the one kept, in 25 good bytes, and
+// each game says what became of its own.
+class Race {
+ public:
+  static constexpr int kStalledTries = 500;  // 5 s of a waiter's time, a try each 10 ms
+
+  // The disk as the game sees it, but the first write stalls until the others have
+  // waited long enough.
+  class StallingDisk : public DiskFiles {
+   public:
+    StallingDisk(std::string directory, Race& race)
+        : DiskFiles(std::move(directory)), race_(race) {}
+    FileStatus WriteAt(int handle, int64_t offset, std::string_view bytes) override {
+      if (!race_.stalled_.exchange(true)) {
+        std::unique_lock<std::mutex> hold(race_.mutex_);
+        race_.waited_.wait(hold, [this] { return race_.LongEnough(); });
+      }
+      return DiskFiles::WriteAt(handle, offset, bytes);
+    }
+
+   private:
+    Race& race_;
+  };
+
+  class RacingHost : public HeadlessHost {
+   public:
+    RacingHost(HeadlessOptions options, Race& race, size_t game)
+        : HeadlessHost(std::move(options)), race_(race), game_(game) {}
+    void WaitForLock(double t) override {
+      {
+        const std::lock_guard<std::mutex> hold(race_.mutex_);
+        ++race_.tries_[game_];
+      }
+      race_.waited_.notify_all();
+      HeadlessHost::WaitForLock(t);
+    }
+    void LockWaitNotice(std::string_view notice) override {
+      if (!notice.empty()) race_.told_[game_] = true;
+      HeadlessHost::LockWaitNotice(notice);
+    }
+
+   private:
+    Race& race_;
+    size_t game_;
+  };
+
+  struct Game {
+    Game(HeadlessOptions options, Race& race, size_t game)
+        : host(std::move(options), race, game), pc(host) {
+      pc.screen.MoveCursor(8, 1);
+    }
+    RacingHost host;
+    Platform pc;
+  };
+
+  // The two games that did not take the lock first have tried it for 5 s each.
+  bool LongEnough() const {
+    int long_waiters = 0;
+    for (int tries : tries_) long_waiters += tries >= kStalledTries ? 1 : 0;
+    return long_waiters >= 2;
+  }
+
+  std::atomic<bool> stalled_ = false;
+  std::mutex mutex_;
+  std::condition_variable waited_;
+  std::array<int, 3> tries_{};
+  std::array<std::atomic<bool>, 3> told_{};
+};
+
+TEST(HighScoreCheckTest, ThreeGamesRacingWithAStalledHolderKeepTheBestScore) {
+  const std::array<std::string, 3> names = {"Ann", "Bea", "Cy"};
+  const std::array<std::array<float, 3>, 3> rounds = {
+      {{580, 1792, 315}, {1792, 315, 580}, {315, 580, 1792}}};
+  for (const std::array<float, 3>& scores : rounds) {
+    TempDir dir;
+    Race race;
+    std::vector<std::unique_ptr<Race::StallingDisk>> disks;
+    std::vector<std::unique_ptr<Race::Game>> games;
+    for (size_t i = 0; i < 3; ++i) {
+      disks.push_back(std::make_unique<Race::StallingDisk>(dir.Path(), race));
+      HeadlessOptions options = Options(dir, Letters(names[i]));
+      options.files = disks.back().get();
+      games.push_back(std::make_unique<Race::Game>(options, race, i));
+    }
+    std::vector<std::jthread> players;
+    for (size_t i = 0; i < 3; ++i) {
+      players.emplace_back([&, i] { HighScoreCheck(games[i]->pc, scores[i]); });
+    }
+    players.clear();  // joined
+
+    const size_t best = static_cast<size_t>(
+        std::max_element(scores.begin(), scores.end()) - scores.begin());
+    const std::string kept = ReadWholeFile(dir.File(kHighScoreFileName));
+    EXPECT_EQ(kept, Record(names[best], NumberToText(scores[best])))
+        << scores[0] << " " << scores[1] << " " << scores[2];
+    EXPECT_EQ(kept.size(), 25u);
+    EXPECT_EQ(RowOfCells(games[best]->pc.screen, 11), "Congratulations!");
+    int told = 0;
+    for (size_t i = 0; i < 3; ++i) told += race.told_[i] ? 1 : 0;
+    EXPECT_GE(told, 2) << "the waiters were told why the game stood";
+  }
+}
+
+// Where the files have no locks at all, the record goes down as it did before there
+// were any: there is no one to wait for.
+TEST(HighScoreCheckTest, WithoutLocksTheRecordIsWrittenAtOnce) {
+  class NoLocks : public DiskFiles {
+   public:
+    using DiskFiles::DiskFiles;
+    FileLockState TryLock(int handle) override {
+      (void)handle;
+      return FileLockState::kNoLocks;
+    }
+  };
+  TempDir dir;
+  NoLocks disk(dir.Path());
+  HeadlessOptions options = Options(dir, Letters("Ann"));
+  options.files = &disk;
+  PcOn<WatchingHost> desk(options);
+  desk.pc.screen.MoveCursor(8, 1);
+
+  HighScoreCheck(desk.pc, 580);
+
+  EXPECT_EQ(desk.Row(11), "Congratulations!");
+  ASSERT_EQ(desk.host.writes.size(), 1u);
+  EXPECT_EQ(ReadWholeFile(dir.File(kHighScoreFileName)), Record("Ann", " 580"));
 }
 
 TEST(HighScoreCheckTest, AReadOnlyFileIsReadButRefusesTheNewRecord) {

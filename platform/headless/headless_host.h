@@ -78,8 +78,9 @@ class HeadlessHost : public Host {
   uint64_t QuietPolls(uint64_t most) override;
   void PassQuietPolls(uint64_t count) override;
   FileService& Files() override;
-  // Another program's lock on a file on the disk is let go in real time, so each try
-  // lets a little of it pass as well as the virtual step.
+  // Another program's lock on a file of the host's own disk is let go in real time, so
+  // each try lets a millisecond of it pass as well as the virtual step. Files given in
+  // the options are the test's: their locks go in virtual time alone.
   void WaitForLock(double t) override;
   // Traced as "T notice TEXT" and, when the wait is over, "T notice".
   void LockWaitNotice(std::string_view notice) override;

@@ -77,6 +77,11 @@ class RunnerHost : public HeadlessHost {
   }
   // When the last sound ends.
   double SoundEnd() const { return sound_end_; }
+  // A script waiting on another game's record lock says why it stands, as the window does.
+  void LockWaitNotice(std::string_view notice) override {
+    HeadlessHost::LockWaitNotice(notice);
+    if (!notice.empty()) std::cerr << "quillenmarsh-headless: " << notice << "\n";
+  }
 
  private:
   static HeadlessOptions WithoutToneList(HeadlessOptions options) {

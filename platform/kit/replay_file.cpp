@@ -48,7 +48,8 @@ std::string HexOf(uint64_t value) {
 std::string HexBytes(std::string_view bytes) {
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string text;
-  for (unsigned char b : bytes) {
+  for (char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
     text += kDigits[b >> 4];
     text += kDigits[b & 15];
   }
@@ -206,8 +207,8 @@ std::optional<uint64_t> HashOfPicture(Host& host) {
 }  // namespace
 
 uint64_t Fnv1a64(std::string_view bytes, uint64_t hash) {
-  for (unsigned char b : bytes) {
-    hash ^= b;
+  for (char c : bytes) {
+    hash ^= static_cast<unsigned char>(c);
     hash *= 0x100000001b3ull;
   }
   return hash;
@@ -307,7 +308,7 @@ std::optional<Replay> ParseReplay(std::string_view text, std::string* error) {
     auto hash = BytesOfHex((*picture)[1]);
     if (!hash || hash->size() != 8) return fail("the picture's hash is not 16 hex digits", 3);
     uint64_t value = 0;
-    for (unsigned char b : *hash) value = value << 8 | b;
+    for (char b : *hash) value = value << 8 | static_cast<unsigned char>(b);
     replay.start.picture = value;
   }
 
