@@ -79,6 +79,7 @@ bench:
 	bench/frame_pacing.sh build-bench/quillenmarsh-paced
 	bench/minimise_pause.sh build-bench/quillenmarsh
 	bench/gif_cost.sh build-bench/quillenmarsh-headless
+	bench/replay_check_rate.py build-bench/quillenmarsh-headless build-bench/qm_noop_floor
 	$(call build_web,build-bench/web)
 	node bench/web/page_bench.mjs --web build-bench/web
 

@@ -61,6 +61,12 @@ class WatchedHost : public HeadlessHost {
     polls += static_cast<long>(count);
     HeadlessHost::PassQuietPolls(count);
   }
+  // One by one promises no quiet stretch, as the window cannot: every pass is drawn and
+  // polled on its own.
+  uint64_t QuietPolls(uint64_t most) override {
+    return one_by_one ? 0 : HeadlessHost::QuietPolls(most);
+  }
+  bool one_by_one = false;
   void RandomSeeded(double x) override {
     seeds.push_back(x);
     seed_time = Now();
@@ -209,17 +215,6 @@ TEST_F(StartUpTest, SpeedFactorFromTheClockAroundTheDay) {
   }
 }
 
-// A host that promises no quiet stretch, as the window cannot: every pass is drawn and
-// polled one by one.
-class PollByPollHost : public WatchedHost {
- public:
-  using WatchedHost::WatchedHost;
-  uint64_t QuietPolls(uint64_t most) override {
-    (void)most;
-    return 0;
-  }
-};
-
 TEST_F(StartUpTest, AStretchDrawnAtOnceLeavesWhatItsPassesWouldHave) {
   // Keys and shots cut the stretches anywhere: at the first pass, the last, one apart.
   const double pass = HeadlessHost::kPollStep;
@@ -233,10 +228,11 @@ TEST_F(StartUpTest, AStretchDrawnAtOnceLeavesWhatItsPassesWouldHave) {
     std::vector<ScriptedKey> keys = {{0, " "}};
     keys.insert(keys.end(), scripts[s].begin(), scripts[s].end());
     WatchedHost quick(Options(keys));
-    PollByPollHost slow(Options(keys));
+    WatchedHost slow(Options(keys));
+    slow.one_by_one = true;
     std::vector<std::vector<uint8_t>> shots[2];
     int k = 0;
-    for (HeadlessHost* host : {static_cast<HeadlessHost*>(&quick), static_cast<HeadlessHost*>(&slow)}) {
+    for (WatchedHost* host : {&quick, &slow}) {
       for (double t : {0.0, 0.25, 0.25 + pass, 0.7, 0.95}) {
         host->ShotAt(t, [&shots, k](const FrameImage& image) {
           shots[k].emplace_back(image.pixels.begin(), image.pixels.end());

@@ -18,6 +18,7 @@
 #include "platform/headless/headless_host.h"
 #include "platform/headless/trace_lines.h"
 #include "platform/headless/runner_command_line.h"
+#include "platform/kit/run_link.h"
 #include "tests/support/key_script.h"
 #include "tests/support/png_reader.h"
 #include "tests/support/run_command.h"
@@ -354,6 +355,44 @@ TEST(HeadlessRunner, TheEndShotIsTheScreenTheRunEndsOn) {
   const FrameImage end = read(dir.File("end.png"));
   EXPECT_TRUE(same(end, read(dir.File("question.png"))));
   EXPECT_TRUE(same(end, read(played.File("end.png"))));
+}
+
+// A runner-made replay as a link: the page's address, "#run=" and the file's own bytes,
+// which play back to the recorded end; anything but a replay gives no link.
+TEST(HeadlessRunner, ALinkCarriesTheReplayFilesExactBytes) {
+  TempDir dir;
+  ASSERT_EQ(RunRunner({"--dir", dir.Path(), "--keys", kBestScore, "--record",
+                       dir.File("game.rpl")}).exit_code, 0);
+  const std::optional<std::string> bytes = ReadWholeFile(dir.File("game.rpl"));
+  ASSERT_TRUE(bytes.has_value());
+  for (const std::string& page : {std::string(), std::string("https://example.org/qm/")}) {
+    std::vector<std::string> args = {"--link", dir.File("game.rpl")};
+    if (!page.empty()) args.insert(args.end(), {"--page", page});
+    const CommandResult link = RunRunner(args);
+    ASSERT_EQ(link.exit_code, 0) << link.err;
+    EXPECT_THAT(link.err, IsEmpty());
+    const std::string address = page.empty() ? kDefaultPageAddress : page;
+    ASSERT_THAT(link.out, StartsWith(address + "#run="));
+    ASSERT_EQ(link.out.back(), '\n');
+    // A level-5 game with a name typed stays far inside what an address may be.
+    EXPECT_LT(link.out.size(), 2000u);
+    std::string error;
+    EXPECT_EQ(DecodeRunLink(link.out.substr(0, link.out.size() - 1), &error), bytes) << error;
+  }
+  ASSERT_TRUE(WriteWholeFile(dir.File("not.rpl"), "quillenmarsh replay 1\nprogram 1.0\n"));
+  struct Case {
+    std::string file;
+    const char* says;
+  } cases[] = {{dir.File("none.rpl"), "No such file or directory"},
+               {dir.File("not.rpl"), "cut short"},
+               {dir.Path(), "a directory, not a replay"}};
+  for (const Case& c : cases) {
+    const CommandResult refused = RunRunner({"--link", c.file});
+    EXPECT_EQ(refused.exit_code, 2) << c.file;
+    EXPECT_THAT(refused.out, IsEmpty());
+    EXPECT_THAT(refused.err, MatchesRegex("quillenmarsh-headless: [^\n]*\n")) << c.file;
+    EXPECT_THAT(refused.err, HasSubstr(c.says));
+  }
 }
 
 TEST(HeadlessRunner, TheWavHoldsTheWholeRunAsMonoPcm) {

@@ -30,9 +30,11 @@
 #include "platform/kit/quoted.h"
 #include "platform/kit/replay_file.h"
 #include "platform/kit/sound_renderer.h"
+#include "platform/headless/replay_check.h"
 #include "platform/kit/wav_writer.h"
 #include "platform/kit/run_end.h"
 #include "platform/headless/runner_command_line.h"
+#include "platform/kit/run_link.h"
 
 namespace qm {
 namespace {
@@ -121,6 +123,38 @@ bool WriteWavFile(std::ofstream& out, const std::string& path, SoundRenderer& so
   return true;
 }
 
+// --check: one line for each replay, in the order given, as soon as it is known.
+int CheckAll(const RunnerOptions& args) {
+  const CheckGround ground = CheckGroundHere(args.host.directory, DataDirectories());
+  bool refused = false;
+  bool left_course = false;
+  CheckReplayFiles(args.check_paths, ground, args.jobs, [&](const ReplayCheck& check) {
+    std::cout << CheckLine(check) << '\n';
+    refused |= !check.played;
+    left_course |= check.played && !check.reached;
+  });
+  std::cout.flush();
+  if (refused) return kExitBadArguments;
+  return left_course ? kExitReplayLeftItsCourse : 0;
+}
+
+// --link: the replay file's exact bytes, once they are known to be a replay.
+int PrintLink(const RunnerOptions& args) {
+  std::string error;
+  std::optional<std::string> link;
+  const std::optional<std::string> bytes = ReadReplayBytes(args.link_path, &error);
+  if (bytes && ParseReplay(*bytes, &error)) {
+    link = MakeRunLink(args.page_address.empty() ? kDefaultPageAddress : args.page_address,
+                       *bytes, &error);
+  }
+  if (!link) {
+    std::cerr << "quillenmarsh-headless: " << args.link_path << ": " << error << "\n";
+    return kExitBadArguments;
+  }
+  std::cout << *link << '\n';
+  return 0;
+}
+
 int Main(int argc, char** argv) {
   LetFileSizeLimitsRefuseWrites();
   const std::vector<std::string_view> words(argv + std::min(argc, 1), argv + argc);
@@ -138,6 +172,8 @@ int Main(int argc, char** argv) {
     return kExitBadArguments;
   }
   RunnerOptions& args = command_line.options;
+  if (args.check) return CheckAll(args);
+  if (!args.link_path.empty()) return PrintLink(args);
 
   std::optional<Replay> replay;
   if (!args.replay_path.empty()) {

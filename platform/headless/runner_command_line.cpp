@@ -2,12 +2,14 @@
 // the help text and what it sets, so that a new option is one row and a field.
 #include "platform/headless/runner_command_line.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 
 #include "platform/headless/trace_lines.h"
 #include "platform/kit/quoted.h"
+#include "platform/kit/run_link.h"
 
 namespace qm {
 namespace {
@@ -57,6 +59,9 @@ Verdict OutputFile(std::string& path, std::string_view option, std::string_view 
   path = value;
   return std::nullopt;
 }
+
+// The checks of --check run on at most this many threads, whatever the machine.
+constexpr unsigned kMostJobs = 1024;
 
 constexpr std::array kOptions = {
     Row{"--dir", "DIR",
@@ -160,6 +165,46 @@ constexpr std::array kOptions = {
           l.options.replay_path = v;
           return std::nullopt;
         }},
+    Row{"--check", "FILE...",
+        "the last option: check every replay FILE after it, each played\n"
+        "in memory as --replay would, and say in one line each its name,\n"
+        "whether it reached its recorded end and its final score; exits\n"
+        "with 0 only when all did. No other file is touched.",
+        [](RunnerCommandLine& l, std::string_view v) -> Verdict {
+          // Only "--check=FILE" comes here; the files after "--check" are taken before.
+          if (v.empty()) return std::string("--check wants replay files");
+          l.options.check = true;
+          l.options.check_paths.emplace_back(v);
+          return std::nullopt;
+        }},
+    Row{"--jobs", "N", "with --check, check N replays at a time (1 to 1024; default 1)",
+        [](RunnerCommandLine& l, std::string_view v) -> Verdict {
+          unsigned n = 0;
+          auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+          if (ec != std::errc{} || end != v.data() + v.size() || n < 1 || n > kMostJobs) {
+            return "--jobs wants a number from 1 to 1024, not " + Quoted(v);
+          }
+          l.options.jobs = n;
+          l.options.jobs_given = true;
+          return std::nullopt;
+        }},
+    Row{"--link", "FILE.rpl",
+        "print a link that plays the replay in FILE.rpl in the page: the\n"
+        "page's address, then #run= and the replay deflated in base64url",
+        [](RunnerCommandLine& l, std::string_view v) -> Verdict {
+          if (v.empty()) return std::string("--link wants a replay file");
+          l.options.link_path = v;
+          return std::nullopt;
+        }},
+    Row{"--page", "ADDRESS",
+        "with --link, the page's address (the default is below)",
+        [](RunnerCommandLine& l, std::string_view v) -> Verdict {
+          if (v.empty() || v.find('#') != std::string_view::npos) {
+            return "--page wants the page's address, without a #, not " + Quoted(v);
+          }
+          l.options.page_address = v;
+          return std::nullopt;
+        }},
     Row{"--help", "", "this text",
         [](RunnerCommandLine& l, std::string_view) -> Verdict {
           l.action = RunnerCommandLine::Action::kHelp;
@@ -196,6 +241,21 @@ Verdict CheckTogether(const RunnerOptions& options) {
   if (!options.replay_path.empty() && !options.record_path.empty()) {
     return std::string("--replay and --record cannot be given together");
   }
+  // A check or a link runs nothing of its own, so nothing of a run goes with it.
+  const bool runs = !options.replay_path.empty() || !options.record_path.empty() ||
+                    options.keys_given || options.start_given || options.until_given ||
+                    !options.shots.empty() || !options.wav_path.empty() ||
+                    !options.trace_path.empty() || !options.gif_path.empty();
+  if (options.check && (runs || !options.link_path.empty())) {
+    return std::string("--check plays the replays it is given and takes no options of a run");
+  }
+  if (!options.link_path.empty() && runs) {
+    return std::string("--link makes a link and runs nothing; it takes only --page");
+  }
+  if (options.jobs_given && !options.check) return std::string("--jobs goes with --check");
+  if (!options.page_address.empty() && options.link_path.empty()) {
+    return std::string("--page goes with --link");
+  }
   return std::nullopt;
 }
 
@@ -203,9 +263,26 @@ Verdict CheckTogether(const RunnerOptions& options) {
 
 RunnerCommandLine ParseRunnerCommandLine(std::span<const std::string_view> args) {
   RunnerCommandLine line;
+  // Every word after --check is a replay, whatever it looks like: a shell's *.rpl may
+  // well give one that begins with a dash.
+  std::span<const std::string_view> options = args;
+  const auto check = std::find(args.begin(), args.end(), std::string_view("--check"));
+  std::optional<Verdict> check_error;
+  if (check != args.end()) {
+    options = args.first(static_cast<size_t>(check - args.begin()));
+    line.options.check = true;
+    for (auto file = check + 1; file != args.end(); ++file) {
+      if (file->empty()) check_error = Verdict(std::string("--check wants file names, not \"\""));
+      line.options.check_paths.emplace_back(*file);
+    }
+    if (line.options.check_paths.empty()) check_error = Verdict(std::string("--check wants replay files"));
+  }
   Verdict error = ApplyOptions<RunnerCommandLine>(
-      kOptions, args, line,
+      kOptions, options, line,
       [](const RunnerCommandLine& l) { return l.action != RunnerCommandLine::Action::kRun; });
+  if (!error && line.action == RunnerCommandLine::Action::kRun && check_error) {
+    error = *check_error;
+  }
   if (!error && line.action == RunnerCommandLine::Action::kRun) error = CheckTogether(line.options);
   if (error) {
     line = RunnerCommandLine{};
@@ -234,7 +311,12 @@ std::string RunnerUsageText() {
          "Exit: when the program ends, \"ended at T status S\" and its status; when --until comes\n"
          "first, or a replay stops where its recording was stopped, \"stopped at T\" and 124; bad\n"
          "arguments or a replay that cannot be played here: 2; an output file that cannot be\n"
-         "written: 3; a replay that did not reach its recorded end: 4.\n";
+         "written: 3; a replay that did not reach its recorded end: 4. With --check: 2 when\n"
+         "a replay could not be played here, else 4 when one did not reach its recorded end,\n"
+         "else 0.\n"
+         "\n"
+         "The page's address for --link is " +
+         std::string(kDefaultPageAddress) + " unless --page names another.\n";
 }
 
 std::vector<OptionName> RunnerOptionNames() {

@@ -34,6 +34,14 @@ struct RunnerOptions {
   std::string gif_path;
   std::string record_path;
   std::string replay_path;
+  // --check: the replays to check, no run of its own; with --jobs threads.
+  bool check = false;
+  std::vector<std::string> check_paths;
+  unsigned jobs = 1;
+  bool jobs_given = false;
+  // --link: the replay to make a link of, and the page's address it goes after.
+  std::string link_path;
+  std::string page_address;
   bool until_given = false;
   bool directory_given = false;
   bool keys_given = false;

@@ -46,6 +46,23 @@ TEST(RunnerCommandLineTest, OptionsSetWhatTheySay) {
                plain.options.start_given);
 }
 
+TEST(RunnerCommandLineTest, EveryWordAfterCheckIsAReplay) {
+  TempDir dir;
+  const RunnerCommandLine line =
+      Parse({"--dir", dir.Path(), "--jobs=3", "--check", "a.rpl", "--until", "-b.rpl"});
+  ASSERT_EQ(line.action, RunnerCommandLine::Action::kRun) << line.error;
+  EXPECT_TRUE(line.options.check);
+  EXPECT_EQ(line.options.jobs, 3u);
+  EXPECT_EQ(line.options.check_paths, (std::vector<std::string>{"a.rpl", "--until", "-b.rpl"}));
+  EXPECT_EQ(line.options.host.directory, dir.Path());
+  EXPECT_FALSE(line.options.until_given);
+
+  const RunnerCommandLine link = Parse({"--page", "https://example.org/q/", "--link", "a.rpl"});
+  ASSERT_EQ(link.action, RunnerCommandLine::Action::kRun) << link.error;
+  EXPECT_EQ(link.options.link_path, "a.rpl");
+  EXPECT_EQ(link.options.page_address, "https://example.org/q/");
+}
+
 TEST(RunnerCommandLineTest, HelpAndVersionAnswerWhateverFollows) {
   EXPECT_EQ(Parse({"--help"}).action, RunnerCommandLine::Action::kHelp);
   EXPECT_EQ(Parse({"-h", "--bogus"}).action, RunnerCommandLine::Action::kHelp);
@@ -84,6 +101,25 @@ TEST(RunnerCommandLineTest, ABadLineIsRefusedWithOneLine) {
       {{"--start", "10:00:00", "--replay", "r"},
        "--replay brings its own keys and clock; it takes no --keys or --start"},
       {{"--replay", "r", "--record", "s"}, "--replay and --record cannot be given together"},
+      {{"--check"}, "--check wants replay files"},
+      {{"--check", "a.rpl", ""}, "--check wants file names, not \"\""},
+      {{"--jobs", "0", "--check", "a.rpl"}, "--jobs wants a number from 1 to 1024, not \"0\""},
+      {{"--jobs", "1025", "--check", "a.rpl"},
+       "--jobs wants a number from 1 to 1024, not \"1025\""},
+      {{"--jobs", "2x", "--check", "a.rpl"}, "--jobs wants a number from 1 to 1024, not \"2x\""},
+      {{"--jobs", "2"}, "--jobs goes with --check"},
+      {{"--record", "r", "--check", "a.rpl"},
+       "--check plays the replays it is given and takes no options of a run"},
+      {{"--shot", "1:s.png", "--check=a.rpl"},
+       "--check plays the replays it is given and takes no options of a run"},
+      {{"--link", "a.rpl", "--check", "b.rpl"},
+       "--check plays the replays it is given and takes no options of a run"},
+      {{"--link", "a.rpl", "--until", "5"},
+       "--link makes a link and runs nothing; it takes only --page"},
+      {{"--link", ""}, "--link wants a replay file"},
+      {{"--page", "https://example.org/"}, "--page goes with --link"},
+      {{"--link", "a.rpl", "--page", "https://example.org/#x"},
+       "--page wants the page's address, without a #, not \"https://example.org/#x\""},
   };
   for (const Case& c : cases) {
     const RunnerCommandLine line = ParseRunnerCommandLine(c.args);

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <type_traits>
 #include <limits>
 #include <system_error>
@@ -179,30 +180,36 @@ std::optional<std::string> ReadRegularFile(const std::string& path, size_t limit
   return ReadBoundedFile(path, {.most = limit, .first_bytes_only = true}).bytes;
 }
 
-// The hash of the picture the game would open, by the game's own rule; none when it
-// would find none or could not read the one it found.
-std::optional<uint64_t> HashOfPicture(Host& host) {
+// The picture the game would open, by the game's own rule, a block at a time to `take`;
+// false when it would find none or could not read the one it found.
+bool ReadPicture(Host& host, const std::function<void(std::string_view)>& take) {
   FileService& files = host.Files();
   FileService::Opened opened;
   if (OpenDataFile(files, DataFileCandidates(host, kPictureFile), opened, nullptr) !=
       FileStatus::kDone) {
-    return std::nullopt;
+    return false;
   }
-  uint64_t hash = Fnv1a64("");
-  std::optional<uint64_t> result;
+  bool whole = false;
   std::string block;
   for (int64_t offset = 0;; offset += static_cast<int64_t>(block.size())) {
     if (files.ReadAt(opened.handle, offset, 64 * 1024, block) != FileStatus::kDone) break;
     if (block.empty()) {
-      result = hash;
+      whole = true;
       break;
     }
-    hash = Fnv1a64(block, hash);
+    take(block);
   }
   files.Close(opened.handle);
-  return result;
+  return whole;
 }
 
+std::optional<uint64_t> HashOfPicture(Host& host) {
+  uint64_t hash = Fnv1a64("");
+  if (!ReadPicture(host, [&hash](std::string_view block) { hash = Fnv1a64(block, hash); })) {
+    return std::nullopt;
+  }
+  return hash;
+}
 
 }  // namespace
 
@@ -377,6 +384,12 @@ std::optional<Replay> ParseReplay(std::string_view text, std::string* error) {
       last_clock_poll > *polls || last_key_poll > *polls + 1) {
     return fail("the end does not fit the events before it", end_line + 1);
   }
+  if (*steps > kReplayStepsAtAnyTime &&
+      static_cast<double>(*steps - kReplayStepsAtAnyTime) > kMostReplayStepsASecond * *time) {
+    return fail("the end's " + std::string(end[2]) + " steps are more than its " +
+                    std::string(end[3]) + " seconds can hold",
+                end_line + 1);
+  }
   replay.end.polls = *polls;
   replay.end.steps = *steps;
   replay.end.time = *time;
@@ -389,8 +402,8 @@ std::optional<Replay> ParseReplay(std::string_view text, std::string* error) {
   return replay;
 }
 
-std::optional<Replay> ReadReplayFile(const std::string& path, std::string* error) {
-  auto fail = [&](const std::string& why) -> std::optional<Replay> {
+std::optional<std::string> ReadReplayBytes(const std::string& path, std::string* error) {
+  auto fail = [&](const std::string& why) -> std::optional<std::string> {
     if (error) *error = why;
     return std::nullopt;
   };
@@ -415,7 +428,13 @@ std::optional<Replay> ReadReplayFile(const std::string& path, std::string* error
     case Problem::kSystem:
       return fail(std::strerror(read.error));
   }
-  return ParseReplay(*read.bytes, error);
+  return *read.bytes;
+}
+
+std::optional<Replay> ReadReplayFile(const std::string& path, std::string* error) {
+  const std::optional<std::string> text = ReadReplayBytes(path, error);
+  if (!text) return std::nullopt;
+  return ParseReplay(*text, error);
 }
 
 bool WriteReplayFile(const std::string& path, const Replay& replay, std::string* error) {
@@ -488,11 +507,23 @@ std::string ReplayRecordLine(const ReplayStart& start) {
   return "Played against " + whose + of + (name.empty() ? " and no name" : "");
 }
 
-std::string ReplayEndLine(bool reached, float score) {
+std::optional<std::string> TitlePictureBytes(Host& host) {
+  std::string bytes;
+  if (!ReadPicture(host, [&bytes](std::string_view block) { bytes += block; })) {
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+std::string ReplayVerdict(bool reached, float score) {
   std::string score_text = NumberToText(score);
   if (!score_text.empty() && score_text[0] == ' ') score_text.erase(0, 1);
-  return std::string("replay: ") + (reached ? "reached" : "did not reach") +
-         " the recorded end, final score " + score_text;
+  return std::string(reached ? "reached" : "did not reach") + " the recorded end, final score " +
+         score_text;
+}
+
+std::string ReplayEndLine(bool reached, float score) {
+  return "replay: " + ReplayVerdict(reached, score);
 }
 
 }  // namespace qm

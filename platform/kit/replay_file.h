@@ -38,6 +38,11 @@ inline constexpr const char* kRecordFileName = "BrickDat.brk";
 inline constexpr const char* kBestReplayFileName = "BrickDat.rpl";
 // A replay of hours of play is a few megabytes; anything much larger is no replay of ours.
 inline constexpr size_t kMaxReplayBytes = 64u << 20;
+// No host makes a poll or a speaker wait in less than 10 ns, so a replay holds at most this
+// many steps a recorded second, and this many more at any time: a step count past that is
+// forged, and would keep a player busy for years.
+inline constexpr double kMostReplayStepsASecond = 1e8;
+inline constexpr uint64_t kReplayStepsAtAnyTime = 1000000;
 
 uint64_t Fnv1a64(std::string_view bytes, uint64_t hash = 0xcbf29ce484222325ull);
 
@@ -47,6 +52,8 @@ std::optional<Replay> ParseReplay(std::string_view text, std::string* error);
 
 // Reads at most kMaxReplayBytes; a foreign file is refused from its first bytes.
 std::optional<Replay> ReadReplayFile(const std::string& path, std::string* error);
+// The same file's bytes as they are, not yet parsed.
+std::optional<std::string> ReadReplayBytes(const std::string& path, std::string* error);
 // Put in place by ReplaceFile (whole_file.h): after a crash, or beside another game
 // writing it at the same moment, the old replay or the new one is there, never half of one.
 bool WriteReplayFile(const std::string& path, const Replay& replay, std::string* error);
@@ -64,6 +71,8 @@ std::optional<std::string> StartMismatch(const ReplayStart& recorded, const Repl
 bool PrepareReplayRecord(const std::string& directory, const ReplayStart& start,
                          std::string* error);
 
+// The title picture's bytes where StartHere finds it; nothing when there is none.
+std::optional<std::string> TitlePictureBytes(Host& host);
 // Whose record a replay was played against and its score, from its record line, for a
 // host to show above a playback: "Played against Al's record of 580".
 std::string ReplayRecordLine(const ReplayStart& start);
@@ -71,5 +80,7 @@ std::string ReplayRecordLine(const ReplayStart& start);
 // The closing line of a playback: "replay: reached the recorded end, final score 1200",
 // or "replay: did not reach the recorded end, final score 80".
 std::string ReplayEndLine(bool reached, float score);
+// The same without "replay: ", for a line that names the replay first.
+std::string ReplayVerdict(bool reached, float score);
 
 }  // namespace qm

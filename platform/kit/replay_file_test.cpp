@@ -192,6 +192,29 @@ TEST(ReplayFileTest, RefusalsSayWhatIsWrong) {
   EXPECT_THAT(Refusal(with("ended 0", "ended 300")), HasSubstr("exit status"));
   EXPECT_THAT(Refusal(with("ended 0", "over 0")), HasSubstr("expected \"end POLLS"));
   EXPECT_TRUE(ParseReplay(rechecked(good), nullptr).has_value());
+
+  // Mended: a forged step count its recorded time cannot hold kept a player busy for
+  // years. At most a step every 10 ns of the recorded time, and a million at any time.
+  struct Steps {
+    const char* end;
+    bool taken;
+  } steps[] = {
+      {"end 100003 401000000 4 stopped score 0", true},
+      {"end 100003 401000001 4 stopped score 0", false},
+      {"end 100003 301000000 3 ended 0 score 1200", true},
+      {"end 100003 301000001 3 ended 0 score 1200", false},
+      {"end 100003 1000000000000000 4 stopped score 0", false},
+      {"end 100003 1000000000000000 10000000 stopped score 0", true},
+      {"end 100003 18446744073709551615 4 ended 0 score 1200", false},
+  };
+  const std::string recorded_end = "end 100003 100010 4.00002 ended 0 score 1200";
+  ASSERT_NE(good.find(recorded_end), std::string::npos);
+  for (const Steps& c : steps) {
+    std::string error;
+    const std::string text = with(recorded_end, c.end);
+    EXPECT_EQ(ParseReplay(text, &error).has_value(), c.taken) << c.end << ": " << error;
+    if (!c.taken) EXPECT_THAT(error, HasSubstr("seconds can hold")) << c.end;
+  }
 }
 
 TEST(ReplayFileTest, FilesThatAreNoReplayAreRefusedWithoutReadingThemWhole) {

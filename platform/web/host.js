@@ -83,17 +83,20 @@ Module.qm = (function () {
   const keys = [];
   const modifierOnly = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock',
                                 'NumLock', 'ScrollLock', 'Fn', 'OS']);
-  function textOf(event) {
-    const shortcut = (event.ctrlKey || event.metaKey) &&
-                     !(event.getModifierState && event.getModifierState('AltGraph'));
+  // The game's key text for a browser's key name ("a", "Enter", "é"), null for none.
+  function keyText(key, shortcut) {
     const sp = stackSave();
     const name = stackAlloc(64);
     const out = stackAlloc(2);
-    stringToUTF8(event.key, name, 64);
+    stringToUTF8(key, name, 64);
     const length = Module['_qm_key_text'](name, shortcut ? 1 : 0, out);
     const text = length ? Array.from(HEAPU8.subarray(out, out + length)) : null;
     stackRestore(sp);
     return text;
+  }
+  function textOf(event) {
+    return keyText(event.key, (event.ctrlKey || event.metaKey) &&
+                              !(event.getModifierState && event.getModifierState('AltGraph')));
   }
   // Typing a key text from the page's own buttons (the on-screen keys), as bytes.
   function type(bytes) {
@@ -103,7 +106,25 @@ Module.qm = (function () {
     keys.push(bytes);
     wakeUp();
   }
+  // Text the system's keyboard typed into the page's text field, a key for each
+  // character the game has one for.
+  function typeText(text) {
+    for (const character of text) {
+      const bytes = keyText(character, false);
+      if (bytes) type(bytes);
+    }
+  }
+  // The page's Pause button: as the Pause key.
+  function togglePause() {
+    startAudio();
+    if (pausedAt === null) pause(); else resume();
+  }
   function onKeyDown(event) {
+    // The page's text field hands its keys over itself (see typeText).
+    if (event.target && event.target.dataset && 'ownKeys' in event.target.dataset) return;
+    handleKey(event);
+  }
+  function handleKey(event) {
     if (!running || modifierOnly.has(event.key)) return;
     startAudio();
     if (event.key === 'Pause') {
@@ -162,7 +183,9 @@ Module.qm = (function () {
   // --- sound: the PIT's square waves, started at the tone's own start on the audio
   // clock (never "now", or frames would stretch), the context running only while tones
   // sound: an idle AudioContext alone costs a browser several percent of a core
-  const kLevel = 0.08;
+  // The window's loudness: a square wave peaking at a quarter of full scale at 100,
+  // softer by the square of the volume.
+  const kLevel = 0.25;
   const kLead = 0.03;      // seconds between scheduling a tone and the audio clock's "now"
   const kResync = 0.05;    // the clocks may part this far before the tones are re-anchored
   const kQuiet = 2.0;      // seconds of silence before the context is suspended
@@ -170,6 +193,7 @@ Module.qm = (function () {
   let gain = null;
   let offset = null;       // audio clock minus host clock
   let muted = false;
+  let volume = 100;        // 0 to 100
   let quietTimer = 0;
   // Whether the context should run. Its state changes only when a resume() or suspend()
   // completes, which may be long after it was asked for; asked again by the state, a
@@ -180,7 +204,7 @@ Module.qm = (function () {
     if (audio || typeof AudioContext === 'undefined') return;
     audio = new AudioContext();
     gain = audio.createGain();
-    gain.gain.value = kLevel;
+    gain.gain.value = level();
     gain.connect(audio.destination);
     audio.suspend();
     audioWanted = false;
@@ -253,6 +277,11 @@ Module.qm = (function () {
     }
     tones = tones.filter((t) => t.end > t.start);
     settle();
+  }
+  function level() { return kLevel * (volume / 100) * (volume / 100); }
+  function setVolume(v) {
+    volume = Math.min(100, Math.max(0, Math.round(Number(v) || 0)));
+    if (gain) gain.gain.value = level();
   }
   function setMuted(on) {
     muted = on;
@@ -588,6 +617,10 @@ Module.qm = (function () {
     type,
     pause,
     setMuted,
+    setVolume,
+    typeText,
+    handleKey,
+    togglePause,
     firstShow: () => firstShow,
     started: () => started,
     audioState: () => (audio ? audio.state : 'none'),

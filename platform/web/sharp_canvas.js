@@ -93,30 +93,46 @@ function QmSharpCanvas(canvas) {
     }
   }
 
-  // The canvas takes the 4:3 middle of its box, counted in device pixels so that the
-  // browser never scales it again.
+  // The canvas takes the 4:3 middle of its box, counted in device pixels and standing on
+  // whole ones, so that the browser never scales it again.
   function fit() {
-    const box = canvas.parentElement;
+    const box = canvas.parentElement.getBoundingClientRect();
     const ratio = window.devicePixelRatio || 1;
-    const width = Math.floor(box.clientWidth * ratio);
-    const height = Math.floor(box.clientHeight * ratio);
-    let w = width;
-    let h = Math.floor(width * 3 / 4);
-    if (width * 3 > height * 4) {
-      h = height;
-      w = Math.floor(height * 4 / 3);
+    const left = Math.ceil(box.left * ratio - 0.01);
+    const top = Math.ceil(box.top * ratio - 0.01);
+    const width = Math.floor(box.right * ratio + 0.01) - left;
+    const height = Math.floor(box.bottom * ratio + 0.01) - top;
+    // A whole number of page pixels, too, where the ratio allows (a phone's 2 or 3): a
+    // browser puts a canvas of half a page pixel on the screen scaled by a hair.
+    const whole = (css) => Math.abs(css * ratio - Math.round(css * ratio)) < 0.01;
+    const most = Math.floor(width / ratio + 0.01);
+    let high = Math.floor(Math.min(height, width * 3 / 4) / ratio + 0.01);
+    for (let tries = 0; tries < 8 && high > 1; tries += 1) {
+      const wide = Math.floor(high * 4 / 3);
+      if (wide <= most && whole(high) && whole(wide)) break;
+      high -= 1;
     }
+    const h = Math.round(high * ratio);
+    const w = Math.round(Math.floor(high * 4 / 3) * ratio);
     if (w < 1 || h < 1) return;
     if (canvas.width !== w || canvas.height !== h) {
       canvas.width = w;
       canvas.height = h;
       output = null;
     }
+    // In the middle, by whole page pixels from the box's device-pixel corner.
+    const x = left / ratio + Math.floor((width - w) / ratio / 2);
+    const y = top / ratio + Math.floor((height - h) / ratio / 2);
+    canvas.style.left = `${x - box.left}px`;
+    canvas.style.top = `${y - box.top}px`;
     canvas.style.width = `${w / ratio}px`;
     canvas.style.height = `${h / ratio}px`;
     present(null);
   }
   new ResizeObserver(fit).observe(canvas.parentElement);
+  // What moves the box without resizing it (a line above it, a scroll) moves it by whole
+  // pixels, but the page's own size changing may not.
+  window.addEventListener('resize', fit);
   // A move to a screen of another pixel ratio resizes nothing, but changes the count.
   (function watchRatio() {
     matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`)

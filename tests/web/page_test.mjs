@@ -317,7 +317,7 @@ async function damagedStores(browser, server) {
     await setUp.goto(server.url + kBlank.slice(1));
     await plantStore(setUp, row.version, row.stores);
     const { page, errors } = await open(context, server.url, { width: 1200, height: 1000 },
-                                         { type: 'window' });
+                                         undefined, { type: 'window' });
     if (row.said) {
       await waitFor(page, () => !document.getElementById('store-notice').hidden,
                     `the word on ${row.what}`, 30000);
@@ -374,7 +374,7 @@ async function racingTabs(browser, server) {
     const tabs = [];
     for (const name of ['Ann', 'Bob']) {
       const { page, errors } = await open(context, server.url, { width: 1200, height: 1000 },
-                                         { type: 'window' });
+                                         undefined, { type: 'window' });
       tabs.push({ name, page, errors });
     }
     await Promise.all(tabs.map(async ({ name, page }) => {

@@ -1,7 +1,10 @@
 // The page's picture and its keys as a player meets them, in Debian's Chromium at desktop
 // and phone sizes: every game pixel the same size at any size of the page, measured on
 // the screen as the window's sharp scaling is; full screen keeps the picture 4:3 in the
-// middle, on black, with the on-screen keys inside it.
+// middle, on black, with the on-screen keys inside it; a whole game played by touch on a
+// phone, the name typed through the system's keyboard, paused with the page's button,
+// sounding at the kept volume as loud as the window does; and the keys in sight on a
+// phone on its side, in full screen too.
 //
 //   node screen_test.mjs --web BUILD-WEB
 import assert from 'node:assert/strict';
@@ -53,21 +56,27 @@ async function pixelSizes(page, axis) {
     Module.qm.picture().draw(image);
     return seen.shows;
   }, axis);
-  const shot = await (await page.$('#screen')).screenshot({ encoding: 'base64' });
+  // The whole screen, device pixel for device pixel: a shot of the element alone may be
+  // scaled to fit its box's rounding.
+  const shot = await page.screenshot({ encoding: 'base64' });
   assert.equal(await page.evaluate(() => seen.shows), shows, 'the game drew over the stripes');
   return page.evaluate(async (shot, axis) => {
     const image = new Image();
     image.src = 'data:image/png;base64,' + shot;
     await image.decode();
-    const flat = new OffscreenCanvas(image.width, image.height).getContext('2d');
-    flat.drawImage(image, 0, 0);
-    const seen = flat.getImageData(0, 0, image.width, image.height).data;
+    // The picture's own pixels of the screen's.
+    const box = document.getElementById('screen').getBoundingClientRect();
+    const ratio = image.width / innerWidth;
+    const area = { width: Math.round(box.width * ratio), height: Math.round(box.height * ratio) };
+    const flat = new OffscreenCanvas(area.width, area.height).getContext('2d');
+    flat.drawImage(image, -Math.round(box.left * ratio), -Math.round(box.top * ratio));
+    const seen = flat.getImageData(0, 0, area.width, area.height).data;
     const raster = Module.qm.raster();
     const rows = axis === 'rows';
     const count = rows ? raster.height : raster.width;
-    const length = rows ? image.height : image.width;
-    const middle = Math.floor((rows ? image.width : image.height) / 2);
-    const level = (j) => seen[((rows ? j * image.width + middle : middle * image.width + j)) * 4] / 255;
+    const length = rows ? area.height : area.width;
+    const middle = Math.floor((rows ? area.width : area.height) / 2);
+    const level = (j) => seen[((rows ? j * area.width + middle : middle * area.width + j)) * 4] / 255;
     const share = length / count;
     let least = Infinity;
     let most = 0;
@@ -81,7 +90,8 @@ async function pixelSizes(page, axis) {
         if (j + 0.5 < (g - 0.5) * share || j + 0.5 >= (g + 1.5) * share) continue;
         const v = level(j);
         weight += v;
-        if (v > 0.02 && v < 0.98) grey += 1;
+        // A phone's screenshot strays by a few levels in 255 from what the page drew.
+        if (v > 0.05 && v < 0.95) grey += 1;
       }
       least = Math.min(least, weight);
       most = Math.max(most, weight);
@@ -105,6 +115,67 @@ async function assertEvenPixels(page, where) {
 function assertFourByThree(box, what) {
   assert.ok(Math.abs(box.width / box.height - 4 / 3) < 0.005,
             `${what}: the picture is 4:3, not ${box.width}x${box.height}`);
+}
+
+// Every on-screen key, the Pause button and the text field, each wholly inside `frame`
+// (the viewport, or the full-screen element's box).
+async function assertKeysInside(page, frame, what) {
+  const outside = await page.evaluate((frame) => {
+    const far = [];
+    for (const key of document.querySelectorAll('#touch button, #touch input')) {
+      const box = key.getBoundingClientRect();
+      if (box.width === 0 || box.left < frame.x || box.top < frame.y ||
+          box.right > frame.x + frame.width + 0.5 || box.bottom > frame.y + frame.height + 0.5) {
+        far.push(`${key.id || key.dataset.key} at ${box.left},${box.top} ${box.width}x${box.height}`);
+      }
+    }
+    return far;
+  }, frame);
+  assert.deepEqual(outside, [], `${what}: every on-screen key in sight`);
+}
+
+// The loudest sample the page's sound reached since the last call, as the speakers get
+// it: a tap on every node that feeds an AudioContext's output, set up before the page's
+// own scripts run.
+function tapSound(page) {
+  return page.evaluateOnNewDocument(() => {
+    window.loudest = 0;
+    const connect = AudioNode.prototype.connect;
+    AudioNode.prototype.connect = function (target, ...more) {
+      if (target === this.context.destination) {
+        const analyser = this.context.createAnalyser();
+        analyser.fftSize = 2048;
+        connect.call(this, analyser);
+        const samples = new Float32Array(analyser.fftSize);
+        setInterval(() => {
+          analyser.getFloatTimeDomainData(samples);
+          for (const v of samples) window.loudest = Math.max(window.loudest, Math.abs(v));
+        }, 10);
+      }
+      return connect.call(this, target, ...more);
+    };
+  });
+}
+
+// Taps `selector` (the picture, an on-screen key), then waits until the screen has shown
+// `more` changes and stood still for half a second: the program waits for the next key.
+async function tap(page, selector, what, more = 1) {
+  const from = await page.evaluate(() => seen.shows);
+  await page.tap(selector);
+  await waitFor(page, (n) => seen.shows >= n && performance.now() - seen.lastShow > 500,
+                what, 120000, from + more);
+}
+
+// Whether "OH NO!" still stands at row 10, column 15: the screen is cleared for the
+// slides as soon as a key ends its wait.
+function showsOhNo(page) {
+  return page.evaluate(() => {
+    const cells = Module.qm.raster().getContext('2d').getImageData(14 * 8, 9 * 8, 6 * 8, 8).data;
+    for (let i = 0; i < cells.length; i += 4) {
+      if (cells[i] || cells[i + 1] || cells[i + 2]) return true;
+    }
+    return false;
+  });
 }
 
 async function main() {
@@ -138,6 +209,108 @@ async function main() {
         getComputedStyle(document.fullscreenElement).backgroundColor]),
                        ['player', 'rgb(0, 0, 0)'], 'the picture and its keys go full screen, on black');
       await assertEvenPixels(page, 'full screen at 1920x1080');
+      await context.close();
+    }
+    // A phone held upright: the picture 4:3 above the keys, all in sight.
+    const phone = { width: 390, height: 844, hasTouch: true, isMobile: true, deviceScaleFactor: 2 };
+    {
+      const context = await browser.createBrowserContext();
+      let { page } = await open(context, server.url, phone);
+      assertFourByThree(await pictureBox(page), 'a phone upright');
+      await assertKeysInside(page, { x: 0, y: 0, width: 390, height: 844 }, 'a phone upright');
+      await assertEvenPixels(page, 'a phone upright');
+
+      // The volume is kept: set here, it holds after a reload.
+      await page.$eval('#volume', (slider) => {
+        slider.value = '50';
+        slider.dispatchEvent(new Event('input'));
+      });
+      await page.close();
+      ({ page } = await open(context, server.url, phone, tapSound));
+      assert.equal(await page.$eval('#volume', (slider) => slider.value), '50', 'the volume kept');
+
+      // A tap on the picture is the key "Press any key" asks for.
+      await tap(page, '#screen', 'the main menu after the calibration', 20);
+      await tap(page, '#touch [data-key="1"]', 'the difficulty menu');
+      await page.tap('#touch [data-key="5"]');
+      await waitFor(page, () => seen.shows > 20, 'the game');
+      // The page's Pause button holds the game, and a second tap lets it go on.
+      await page.tap('#pause');
+      await waitFor(page, () => Module.qm.paused(), 'a pause from the button', 5000);
+      const held = await page.evaluate(() => [seen.shows, Module.qm.now(),
+        getComputedStyle(document.getElementById('paused')).display,
+        document.getElementById('pause').getAttribute('aria-pressed')]);
+      assert.deepEqual(held.slice(2), ['flex', 'true'], 'the page marks the pause');
+      await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 1000)));
+      assert.deepEqual(await page.evaluate(() => [seen.shows, Module.qm.now()]), held.slice(0, 2),
+                       'nothing moved while paused');
+      await page.tap('#pause');
+      await waitFor(page, () => !Module.qm.paused(), 'the end of the pause', 5000);
+      for (const key of ['a', 'd', 'd', 'a']) await page.tap(`#touch [data-key="${key}"]`);
+
+      // The game-over tune, at the kept volume: half the volume is a quarter of the
+      // window's level at 100, a square wave peaking at 0.25.
+      await waitFor(page, () => seen.tones > 0, 'the game-over tune', 120000);
+      await waitFor(page, () => performance.now() - seen.lastShow > 500, 'the wait after "OH NO!"');
+      const loudest = await page.evaluate(() => window.loudest);
+      assert.ok(Math.abs(loudest - 0.25 * 0.5 * 0.5) < 0.006,
+                `the tune at volume 50 peaks at 0.0625, not ${loudest}`);
+      // A tap ends the wait under "OH NO!" (unless a steering tap the last frames had no
+      // time to take ended it already), then three lines slide in and the name is asked
+      // for; it is typed through the system's keyboard into the page's text field.
+      const beforeSlides = await page.evaluate(() => seen.shows);
+      if (await showsOhNo(page)) await page.tap('#screen');
+      await waitFor(page, (n) => seen.shows >= n, 'the slides of the final score', 120000,
+                    beforeSlides + 25);
+      // Should that tap have come after a steering one that ended the wait, it is the
+      // name's first letter by now: cleared, as a player would.
+      for (const key of ['Backspace', 'Backspace']) await page.tap(`#touch [data-key="${key}"]`);
+      await page.tap('#typing');
+      await page.keyboard.type('Tom');
+      await tap(page, '#touch [data-key="Enter"]', '"Congratulations!"');
+      await tap(page, '#screen', 'the play-again question');
+      await page.tap('#touch [data-key="n"]');
+      await waitFor(page, () => seen.ended !== null, 'the end of the program', 10000);
+      // The name's keys reached the game as typed keys, from the field as from a keyboard.
+      const keys = (await page.evaluate(() => Module.qm.replay()))
+        .split('\n').filter((line) => line.startsWith('key ')).map((line) => line.split(' ')[2]);
+      assert.deepEqual(keys.slice(-6), ['T', 'o', 'm', 'Enter', 'Space', 'n'],
+                       `the name typed, then Enter (${keys.join(' ')})`);
+
+      // Muted, and kept so.
+      await page.tap('#mute');
+      await page.close();
+      ({ page } = await open(context, server.url, phone));
+      assert.deepEqual(await page.$eval('#mute', (button) => [button.getAttribute('aria-pressed'),
+                                                              button.textContent]),
+                       ['true', 'Sound on'], 'the sound off is kept');
+      await context.close();
+    }
+
+    // A phone on its side: the keys beside the picture, in sight; and in full screen,
+    // upright or on its side, the keys go with the picture.
+    for (const [width, height] of [[844, 390], [390, 844]]) {
+      const where = `a phone of ${width}x${height}`;
+      const context = await browser.createBrowserContext();
+      const { page } = await open(context, server.url, { ...phone, width, height });
+      if (width > height) {
+        assertFourByThree(await pictureBox(page), where);
+        await assertKeysInside(page, { x: 0, y: 0, width, height }, where);
+      }
+      await page.tap('#fullscreen');
+      await waitFor(page, () => document.fullscreenElement !== null, `full screen on ${where}`);
+      const frame = await page.evaluate(() => {
+        const box = document.fullscreenElement.getBoundingClientRect();
+        return { x: box.x, y: box.y, width: box.width, height: box.height };
+      });
+      assert.equal(await page.evaluate(() => document.fullscreenElement.contains(
+        document.getElementById('touch'))), true, `${where}: the keys are in the full screen`);
+      const box = await pictureBox(page);
+      assertFourByThree(box, `full screen on ${where}`);
+      assert.ok(box.x >= frame.x && box.x + box.width <= frame.x + frame.width + 0.5,
+                `${where}: the picture inside the screen`);
+      await assertKeysInside(page, frame, `full screen on ${where}`);
+      await assertEvenPixels(page, `full screen on ${where}`);
       await context.close();
     }
   } finally {

@@ -94,12 +94,14 @@ export function parseArguments(argv, names) {
 
 // Opens `url` in `context` at `viewport` (puppeteer's: width, height, hasTouch, isMobile)
 // and resolves when the page has shown its first frame; counts its shows and tones in
-// `seen`. A page opened with `options` {type: 'window'} has a window of its own, seen and
-// played beside the others.
-export async function open(context, url, viewport, options = undefined) {
+// `seen`. `prepare` is given the page before it loads. A page opened with `options`
+// {type: 'window'} has a window of its own, seen and played beside the others.
+export async function open(context, url, viewport, prepare = async () => {},
+                           options = undefined) {
   const page = await context.newPage(options);
   const errors = watchErrors(page);
   await page.setViewport(viewport);
+  await prepare(page);
   await page.bringToFront();
   await page.goto(url);
   await page.waitForFunction(() => window.Module && Module.qm && Module.qm.firstShow() !== null,
