@@ -124,6 +124,12 @@ release-check:
 	scripts/install-deps.sh release
 	JOBS=$(JOBS) scripts/release-check.sh
 
+# The page as a static site in one zip: build-dist-web/quillenmarsh-web-VERSION.zip.
+dist-web:
+	scripts/install-deps.sh web
+	$(call build_web,build-dist-web/web)
+	scripts/dist-web.sh build-dist-web/web build-dist-web
+
 # The source tarball of the last commit: build-dist/quillenmarsh-VERSION.tar.gz.
 dist:
 	scripts/dist.sh build-dist
