@@ -3,7 +3,6 @@
 // never once another game's record has taken its place.
 #include "platform/kit/best_replay.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -15,6 +14,7 @@
 
 #include "platform/headless/headless_host.h"
 #include "platform/kit/replay_file.h"
+#include "tests/support/held_lock.h"
 #include "tests/support/temp_dir.h"
 
 namespace qm {
@@ -23,23 +23,6 @@ namespace {
 const std::string kAnn = "Ann            580       ";
 const std::string kBea = "Bea            1792      ";
 const std::string kBeasReplay = "Bea's replay";
-
-// The record's lock as another game holds it.
-class HeldLock {
- public:
-  explicit HeldLock(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_CLOEXEC)) {
-    struct flock whole {};
-    whole.l_type = F_WRLCK;
-    whole.l_whence = SEEK_SET;
-    EXPECT_EQ(::fcntl(fd_, F_OFD_SETLK, &whole), 0);
-  }
-  ~HeldLock() { ::close(fd_); }
-  HeldLock(const HeldLock&) = delete;
-  HeldLock& operator=(const HeldLock&) = delete;
-
- private:
-  int fd_;
-};
 
 struct KeepCase {
   const char* label;
@@ -64,29 +47,44 @@ const KeepCase kKeeps[] = {
 
 void PrintTo(const KeepCase& c, std::ostream* out) { *out << c.label; }
 
+// A game of 580 in a folder of its own, recorded from its start.
+struct Game {
+  Game() : host(Options(dir)), recorder(StartHere(host), host, report) { report.score = 580; }
+  static HeadlessOptions Options(const TempDir& folder) {
+    HeadlessOptions options;
+    options.directory = folder.Path();
+    return options;
+  }
+  // The game writes its record, as the check after it does, lock and all.
+  void SetsTheRecord() {
+    ASSERT_TRUE(WriteWholeFile(dir.File(kRecordFileName), kAnn));
+    recorder.RecordWritten();
+  }
+  std::optional<Replay> Kept() const {
+    return ParseReplay(ReadWholeFile(dir.File(kBestReplayFileName)), nullptr);
+  }
+
+  TempDir dir;
+  HeadlessHost host;
+  ProgramReport report;
+  RunRecorder recorder;
+};
+
 class BestReplayTest : public testing::TestWithParam<KeepCase> {};
 
 TEST_P(BestReplayTest, TheReplayIsKeptOnlyBesideItsOwnRecord) {
   const KeepCase& c = GetParam();
-  TempDir dir;
-  HeadlessOptions options;
-  options.directory = dir.Path();
-  HeadlessHost host(options);
-  ProgramReport report;
-  report.score = 580;
-  RunRecorder recorder(StartHere(host), host, report);
-  recorder.PollBegins(1);
-  ASSERT_TRUE(WriteWholeFile(dir.File(kRecordFileName), kAnn));
-  recorder.RecordWritten();
-  c.meanwhile(dir);
-  recorder.PollBegins(2);
-  recorder.PollBegins(3);
+  Game game;
+  game.recorder.PollBegins(1);
+  game.SetsTheRecord();
+  c.meanwhile(game.dir);
+  game.recorder.PollBegins(2);
+  game.recorder.PollBegins(3);
 
-  const std::string kept = ReadWholeFile(dir.File(kBestReplayFileName));
+  const std::string kept = ReadWholeFile(game.dir.File(kBestReplayFileName));
   if (c.kept) {
-    std::string error;
-    const std::optional<Replay> replay = ParseReplay(kept, &error);
-    ASSERT_TRUE(replay.has_value()) << error;
+    const std::optional<Replay> replay = game.Kept();
+    ASSERT_TRUE(replay.has_value()) << kept;
     // Ended at the first poll after the record.
     EXPECT_EQ(replay->end.polls, 2u);
     EXPECT_EQ(replay->end.score, 580);
@@ -104,27 +102,19 @@ INSTANTIATE_TEST_SUITE_P(
 // kept or not by what the record holds.
 TEST(BestReplayTest, ALockHeldAtThePollPutsTheReplayOffToAFreeOne) {
   for (const bool beaten : {false, true}) {
-    TempDir dir;
-    HeadlessOptions options;
-    options.directory = dir.Path();
-    HeadlessHost host(options);
-    ProgramReport report;
-    report.score = 580;
-    RunRecorder recorder(StartHere(host), host, report);
-    ASSERT_TRUE(WriteWholeFile(dir.File(kRecordFileName), kAnn));
-    recorder.RecordWritten();
+    Game game;
+    game.SetsTheRecord();
     {
-      HeldLock other(dir.File(kRecordFileName));
-      recorder.PollBegins(1);
-      recorder.WaitBegins();
-      EXPECT_FALSE(FileExists(dir.File(kBestReplayFileName))) << beaten;
-      if (beaten) ASSERT_TRUE(WriteWholeFile(dir.File(kRecordFileName), kBea));
+      HeldLock other(game.dir.File(kRecordFileName));
+      ASSERT_TRUE(other.Held());
+      game.recorder.PollBegins(1);
+      game.recorder.WaitBegins();
+      EXPECT_FALSE(FileExists(game.dir.File(kBestReplayFileName))) << beaten;
+      if (beaten) ASSERT_TRUE(WriteWholeFile(game.dir.File(kRecordFileName), kBea));
     }
-    recorder.PollBegins(2);
-    std::string error;
-    const std::optional<Replay> replay =
-        ParseReplay(ReadWholeFile(dir.File(kBestReplayFileName)), &error);
-    EXPECT_EQ(replay.has_value(), !beaten) << error;
+    game.recorder.PollBegins(2);
+    const std::optional<Replay> replay = game.Kept();
+    EXPECT_EQ(replay.has_value(), !beaten);
     if (replay) EXPECT_EQ(replay->end.polls, 2u);
   }
 }
