@@ -8,7 +8,7 @@ BINDIR ?= bin
 DATADIR ?= share
 FUZZ_SECONDS ?= 600
 
-.PHONY: play build web play-web test fuzz fuzz-corpus bench soak title-picture readme-gif install \
+.PHONY: play build web play-web test fuzz fuzz-corpus bench soak title-picture readme-pictures install \
 	release-art deb dist dist-web release-check clean
 
 # Debian's emcc finds its JavaScript optimiser's acorn only through NODE_PATH, and must not
@@ -101,8 +101,8 @@ release-art: build
 	scripts/make-release-art.sh build/quillenmarsh-headless
 
 # The README's moving picture of a game on level 5, made by the runner.
-readme-gif: build
-	scripts/make-readme-gif.sh build/quillenmarsh-headless
+readme-pictures: build
+	scripts/make-readme-pictures.sh build/quillenmarsh-headless
 
 # Builds and installs, and nothing else: the build's packages must be there already
 # (`make build` installs them), since an install is often run by another user than the
