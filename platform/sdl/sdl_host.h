@@ -15,6 +15,7 @@
 #include "platform/host.h"
 #include "platform/kit/disk_files.h"
 #include "platform/replay.h"
+#include "platform/sdl/command_line.h"
 #include "platform/sdl/gamepad.h"
 #include "platform/sdl/present_watcher.h"
 #include "platform/sdl/quit_on_signal.h"
@@ -28,6 +29,9 @@
 namespace qm {
 
 struct SdlHostOptions {
+  // The command line as the player gave it, for an option that holds for this game only
+  // and acts in the host: it reads its field here, where it acts.
+  GameOptions given;
   WindowLayout layout;
   // Losing the keyboard's focus or being minimised pauses the game, as the Pause key does.
   bool pause_on_focus_loss = true;
