@@ -235,7 +235,8 @@ void SdlWindow::ShowOnSurface(const FrameImage& image, const OverlayMask& marks)
   const std::array<uint32_t, 256> colours = SurfaceColours(image.palette, surface->format);
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
   if (whole) {
-    SDL_memset(surface->pixels, 0, static_cast<size_t>(surface->h) * static_cast<size_t>(surface->pitch));
+    SDL_memset(surface->pixels, 0,
+               static_cast<size_t>(surface->h) * static_cast<size_t>(surface->pitch));
   }
   uint32_t* origin = reinterpret_cast<uint32_t*>(
                          static_cast<uint8_t*>(surface->pixels) +
