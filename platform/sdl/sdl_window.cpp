@@ -224,11 +224,14 @@ void SdlWindow::ShowOnSurface(const FrameImage& image, const OverlayMask& marks)
   }
   const SDL_Rect target = ToSdlRect(placement);
   if (target.w <= 0 || target.h <= 0) return;
-  // A new or resized surface means drawing it all, borders included. Otherwise only the
-  // rows that changed are drawn and sent: in a game that is the ball and the edges of
-  // the bricks.
+  // A new or resized surface, or a picture that stands elsewhere on it (integer scaling
+  // of the other raster), means drawing it all, borders included. Otherwise only the rows
+  // that changed are drawn and sent: in a game that is the ball and the edges of the
+  // bricks.
   const bool whole = surface != surface_ || surface->w != surface_width_ ||
-                     surface->h != surface_height_;
+                     surface->h != surface_height_ || target.x != surface_target_.x ||
+                     target.y != surface_target_.y || target.w != surface_target_.w ||
+                     target.h != surface_target_.h;
   if (whole || scaler_.Width() != target.w || scaler_.Height() != target.h) {
     scaler_.Configure(mode, raster, target.w, target.h);
   }
@@ -257,6 +260,7 @@ void SdlWindow::ShowOnSurface(const FrameImage& image, const OverlayMask& marks)
   surface_ = surface;
   surface_width_ = surface->w;
   surface_height_ = surface->h;
+  surface_target_ = target;
 }
 
 void SdlWindow::ToggleFullScreen() {
