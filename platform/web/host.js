@@ -305,12 +305,12 @@ Module.qm = (function () {
   }
 
   // --- a replay given to the page: one the player picked, handed over the page's reload
-  // in sessionStorage, or ?replay=NAME, a file beside the page. NAME is a plain file name,
-  // so that nothing else the server has is reachable through it. The program finds it
-  // in the page's memory as /given/NAME.
+  // in sessionStorage, a link's (#run=, see run_link.js), or ?replay=NAME, a file beside
+  // the page. NAME is a plain file name, so that nothing else the server has is reachable
+  // through it. The program finds it in the page's memory as /given/NAME.
   const kPicked = 'quillenmarsh-picked-replay';
   const kPlainName = /^[A-Za-z0-9][A-Za-z0-9._-]{0,99}$/;
-  let given = null;        // {name, bytes} or {name, url}
+  let given = null;        // {name, bytes}, {name, link} or {name, url}
   let refusal = null;      // why ?replay= names nothing the page may fetch
   try {
     const bytes = sessionStorage.getItem(kPicked);
@@ -323,6 +323,12 @@ Module.qm = (function () {
   } catch (error) {
     // No sessionStorage (a sandboxed frame): nothing was picked.
   }
+  const linked = QmRunLink.codeIn(location.hash);
+  if (!given && linked !== null) given = { name: 'link.rpl', link: QmRunLink.decode(linked) };
+  // A link pasted over the page's address changes only its fragment: the page plays it.
+  window.addEventListener('hashchange', () => {
+    if (QmRunLink.codeIn(location.hash) !== null) location.reload();
+  });
   const named = new URLSearchParams(location.search).get('replay');
   if (!given && named !== null) {
     if (kPlainName.test(named)) {
@@ -337,9 +343,11 @@ Module.qm = (function () {
     Module.noInitialRun = true;
     Module.postRun = [].concat(Module.postRun || [], () => replayEnded(2, refusal));
   }
-  // Fetched while the .wasm compiles; written once the program's memory exists. One not
-  // there is not written: the program says so itself.
+  // Fetched or decoded while the .wasm compiles; written once the program's memory
+  // exists. One not there is not written: the program says so itself. A link the page
+  // cannot decode is refused here, and the program is never started.
   const givenBytes = !given ? null : given.bytes ? Promise.resolve(given.bytes)
+    : given.link ? given.link.catch((error) => ({ refused: error.message }))
     : fetch(given.url, { cache: 'no-store' })
       .then((response) => (response.ok ? response.arrayBuffer() : null))
       .then((buffer) => (buffer ? new Uint8Array(buffer) : null), () => null);
@@ -348,10 +356,21 @@ Module.qm = (function () {
     FS.mkdir('/given');
     addRunDependency('qm-given');
     givenBytes.then((bytes) => {
+      if (bytes && bytes.refused) {
+        replayEnded(2, `quillenmarsh: ${bytes.refused}`);
+        return;
+      }
       if (bytes) FS.writeFile('/given/' + given.name, bytes);
       removeRunDependency('qm-given');
     });
   });
+  // The link to the run that ended, for the page's address; a refusal (Error) for a run
+  // no link can carry.
+  async function runLink() {
+    if (replay === null) throw new Error('no run has ended');
+    const code = await QmRunLink.encode(new TextEncoder().encode(replay));
+    return location.origin + location.pathname + QmRunLink.marker + code;
+  }
   // Hands a picked file to the page as it loads again; resolves to why it cannot, if so.
   function pickReplay(file) {
     const name = kPlainName.test(file.name) ? file.name : 'picked.rpl';
@@ -452,6 +471,7 @@ Module.qm = (function () {
     replay: () => replay,
     endLine: () => endLine,
     givenReplay: () => (given ? given.name : null),
+    runLink,
     pickReplay,
   };
 })();
