@@ -17,7 +17,9 @@ import os from 'node:os';
 import path from 'node:path';
 import process from 'node:process';
 import zlib from 'node:zlib';
-import { launch, open, parseArguments, serve, waitForState, watchErrors } from './support.mjs';
+import {
+  launch, open, parseArguments, serve, showsOhNo, waitForState, watchErrors,
+} from './support.mjs';
 
 const args = parseArguments(process.argv.slice(2), ['web', 'runner']);
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'qm-page-test-'));
@@ -123,18 +125,6 @@ async function press(page, key, what, more = 1, ms = 500) {
   await page.keyboard.press(key);
   await waitFor(page, (n, ms) => seen.shows >= n && performance.now() - seen.lastShow > ms,
                 what, 120000, from + more, ms);
-}
-
-// Whether "OH NO!" still stands at row 10, column 15: the screen is cleared for the
-// slides as soon as a key ends its wait.
-function showsOhNo(page) {
-  return page.evaluate(() => {
-    const cells = Module.qm.raster().getContext('2d').getImageData(14 * 8, 9 * 8, 6 * 8, 8).data;
-    for (let i = 0; i < cells.length; i += 4) {
-      if (cells[i] || cells[i + 1] || cells[i + 2]) return true;
-    }
-    return false;
-  });
 }
 
 let extra = null;  // what the server gives besides the build, added to as the test goes
