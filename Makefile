@@ -8,7 +8,7 @@ BINDIR ?= bin
 DATADIR ?= share
 FUZZ_SECONDS ?= 600
 
-.PHONY: play build web play-web test fuzz fuzz-corpus bench soak title-picture readme-gif install \
+.PHONY: play build web play-web test fuzz fuzz-corpus bench soak title-picture readme-pictures install \
 	release-art deb dist dist-web release-check clean
 
 # Debian's emcc finds its JavaScript optimiser's acorn only through NODE_PATH, and must not
@@ -101,8 +101,8 @@ release-art: build
 	scripts/make-release-art.sh build/quillenmarsh-headless
 
 # The README's moving picture of a game on level 5, made by the runner.
-readme-gif: build
-	scripts/make-readme-gif.sh build/quillenmarsh-headless
+readme-pictures: build
+	scripts/make-readme-pictures.sh build/quillenmarsh-headless
 
 # Builds and installs, and nothing else: the build's packages must be there already
 # (`make build` installs them), since an install is often run by another user than the
@@ -123,6 +123,12 @@ deb:
 release-check:
 	scripts/install-deps.sh release
 	JOBS=$(JOBS) scripts/release-check.sh
+
+# The page as a static site in one zip: build-dist-web/quillenmarsh-web-VERSION.zip.
+dist-web:
+	scripts/install-deps.sh web
+	$(call build_web,build-dist-web/web)
+	scripts/dist-web.sh build-dist-web/web build-dist-web
 
 # The source tarball of the last commit: build-dist/quillenmarsh-VERSION.tar.gz.
 dist:

@@ -2,9 +2,11 @@
 # The release's own files checked against each other, as a packager would: one version
 # (the CMake project's) in NEWS.md, debian/changelog, both programs' --version, the
 # manual pages, the metainfo and the page; the changelog made from NEWS.md; the desktop
-# entry and the metainfo valid by freedesktop's own validators.
+# entry and the metainfo valid by freedesktop's own validators; the page's service worker
+# keeping every file of the site under the version, its manifest naming what is there.
 # Usage: scripts/check-release.py --source DIR --version V --build DIR [--web DIR]
 import argparse
+import json
 import pathlib
 import re
 import subprocess
@@ -76,6 +78,23 @@ def main():
     if args.web:
         page = (args.web / 'index.html').read_text(encoding='utf-8')
         check(f'<span id="version">{version}</span>' in page, 'the page does not show the version')
+        worker = (args.web / 'sw.js').read_text(encoding='utf-8')
+        check(f"const kVersion = '{version}';" in worker,
+              'the service worker does not keep its files under the version')
+        site = (args.web / 'site-files.txt').read_text(encoding='utf-8').split()
+        for file in site:
+            check((args.web / file).is_file(), f'the site\'s {file} is not in the build')
+        cached = re.search(r"const kFiles = \[(.*)\];", worker).group(1)
+        for file in set(site) - {'sw.js', 'LICENSE'}:
+            check(f"'{file}'" in cached, f'the service worker does not keep {file}')
+        manifest = json.loads((args.web / 'quillenmarsh.webmanifest').read_text(encoding='utf-8'))
+        check(manifest.get('orientation') == 'landscape' and
+              manifest.get('display') in ('fullscreen', 'standalone'),
+              f'the manifest\'s orientation and display: {manifest}')
+        sizes = {icon['sizes'] for icon in manifest.get('icons', [])}
+        check({'192x192', '512x512'} <= sizes, f'the manifest\'s icons: {sizes}')
+        for icon in manifest.get('icons', []) + manifest.get('screenshots', []):
+            check(icon['src'] in site, f'the manifest\'s {icon["src"]} is not in the site')
 
     for failure in failures:
         print(f'check-release: {failure}', file=sys.stderr)

@@ -6,7 +6,7 @@
 set -euo pipefail
 
 packages=(cmake make g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev libgif-dev libinih-dev)
-web=(emscripten binaryen python3)
+web=(emscripten binaryen python3 zip)
 browser=(chromium nodejs)
 page_tests=false
 for what in "$@"; do

@@ -6,7 +6,11 @@
 #    error and no warning in it, and it holds exactly the files of Debian's games layout;
 #  - its files unpacked into a scratch root, and `make install` into a PREFIX, into a
 #    DESTDIR and in a games layout, each give the right tree, from which both programs
-#    run with the tree's own data folder.
+#    run with the tree's own data folder;
+#  - the page's zip (`make dist-web`), built in the same two trees, is the same bytes;
+#  - in Chromium the page is installable, plays a level-5 game offline and keeps its
+#    record, and a newer version's bundle at the same address replaces the cached one
+#    and keeps the record (tests/web/offline_test.mjs).
 # Its files are kept in build-release-check/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -68,6 +72,28 @@ install() {  # install NAME ROOT PREFIX [make variables...]
 install prefix / "$work/prefix/quillenmarsh"
 install destdir "$work/destdir" /opt/quillenmarsh DESTDIR="$work/destdir"
 install games "$work/games" /usr BINDIR=games DATADIR=share/games DESTDIR="$work/games"
+
+# The page's zip from both trees.
+zip="quillenmarsh-web-$version.zip"
+for build in "$first" "$second"; do
+  make -C "$build/src/quillenmarsh-$version" dist-web JOBS="${JOBS:-4}" \
+    >"$work/dist-web-$(basename "$build").log" 2>&1 ||
+    { tail -20 "$work/dist-web-$(basename "$build").log"; fail "make dist-web failed"; }
+done
+same "$zip" "$first/src/quillenmarsh-$version/build-dist-web/$zip" \
+  "$second/src/quillenmarsh-$version/build-dist-web/$zip"
+
+# A newer version of the page, the same tree under another version number.
+newer="$work/newer"
+mkdir "$newer"
+(cd "$tree" && tar --exclude='./build*' --exclude='./obj-*' --exclude=./debian/quillenmarsh \
+  --exclude=./debian/.debhelper -cf - .) | tar -xf - -C "$newer"
+sed -i "s/^project(quillenmarsh VERSION $version /project(quillenmarsh VERSION $version.1 /" \
+  "$newer/CMakeLists.txt"
+make -C "$newer" web JOBS="${JOBS:-4}" >"$work/newer-web.log" 2>&1 ||
+  { tail -20 "$work/newer-web.log"; fail "the newer version's page did not build"; }
+node tests/web/offline_test.mjs --web "$first/src/quillenmarsh-$version/build-dist-web/web" \
+  --update "$newer/build-web" || fail "the offline test failed"
 
 if [ "$failed" -ne 0 ]; then
   echo "release-check: FAILED (its files are in $work)" >&2

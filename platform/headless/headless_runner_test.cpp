@@ -23,6 +23,7 @@
 #include "tests/support/png_reader.h"
 #include "tests/support/run_command.h"
 #include "tests/support/run_script.h"
+#include "tests/support/screen_text.h"
 #include "tests/support/sound_measure.h"
 #include "tests/support/temp_dir.h"
 
@@ -319,6 +320,42 @@ TEST(HeadlessRunner, TheShotIsTheScreenTheProgramShowed) {
   ASSERT_EQ(same.shots.size(), 1u);
   EXPECT_TRUE(shot->pixels == same.shots[0].pixels);
   EXPECT_TRUE(shot->palette == same.shots[0].palette);
+}
+
+TEST(HeadlessRunner, TheMenusShotIsTheTextScreensOwnRasterAndTheGamesIsItsOwn) {
+  TempDir dir;
+  CommandResult run = RunRunner({"--dir", dir.Path(), "--keys", "0.1:Space 3.5:1 4:5", "--shot",
+                                 "3.4:" + dir.File("menu.png"), "--shot",
+                                 "4.9:" + dir.File("game.png"), "--until", "5"});
+  ASSERT_EQ(run.exit_code, 124) << run.err;  // stopped by --until
+  std::string error;
+  const std::optional<IndexedPicture> menu = ReadIndexedPngOfAnySize(dir.File("menu.png"), &error);
+  ASSERT_TRUE(menu) << error;
+  EXPECT_EQ(menu->width, 360);
+  EXPECT_EQ(menu->height, 400);
+  const std::optional<FrameImage> shown = ReadIndexedPng(dir.File("menu.png"), &error);
+  ASSERT_TRUE(shown) << error;
+  // Cell by cell, 9x16 dots each, the menu's glyphs in one colour a line on red.
+  const std::vector<std::pair<int, std::string>> lines = {
+      {8, "What you want to do?"}, {9, "1. Play the game!"}, {10, "2. Tell me about the game!"},
+      {11, "3. See who is the best of the best!"}, {12, "4. Leave the game!"},
+      {13, "I want to do #"}};
+  for (const auto& [row, text] : lines) {
+    EXPECT_EQ(RowText(*shown, row), text) << "row " << row;
+    const int ink = TextColourAt(*shown, row, 1);
+    EXPECT_GE(ink, 1) << "row " << row;
+    for (int column = 1; column <= static_cast<int>(text.size()); ++column) {
+      if (text[static_cast<size_t>(column - 1)] == ' ') continue;
+      EXPECT_EQ(TextColourAt(*shown, row, column), ink) << "row " << row << " column " << column;
+    }
+  }
+  EXPECT_EQ(shown->At(359, 399), 4) << "the menu's red, to the last dot";
+  EXPECT_EQ(shown->palette[4], TextModeColours()[4]);
+
+  const std::optional<IndexedPicture> game = ReadIndexedPngOfAnySize(dir.File("game.png"), &error);
+  ASSERT_TRUE(game) << error;
+  EXPECT_EQ(game->width, 320);
+  EXPECT_EQ(game->height, 200);
 }
 
 // The end as "ended at" prints it may be a little after the end itself, or before the

@@ -97,9 +97,10 @@ constexpr std::array kOptions = {
           return std::nullopt;
         }},
     Row{"--shot", "T:FILE.png",
-        "the screen as it stands at T seconds, as a 320x200 8-bit indexed\n"
-        "PNG (may be given many times); T \"end\" is the screen the run\n"
-        "ends on, whenever that is",
+        "the screen as it stands at T seconds, in its own raster as an\n"
+        "8-bit indexed PNG: 320x200 in graphics, 360x400 in the text mode\n"
+        "(may be given many times); T \"end\" is the screen the run ends\n"
+        "on, whenever that is",
         [](RunnerCommandLine& l, std::string_view v) -> Verdict {
           const size_t colon = v.find(':');
           const std::string_view when = v.substr(0, colon);
@@ -136,6 +137,8 @@ constexpr std::array kOptions = {
         "second of the --shot times, a frame wherever it changed (only the\n"
         "changed rectangle, with its own palette), each shown for its\n"
         "exact delay; played once, it stays on the run's last picture.\n"
+        "Both screens in one size, 1080x800: a text dot 3x2 pixels, a\n"
+        "graphics pixel 3x4 between borders of colour 0.\n"
         "With --gif, --until (or a replay's length) is at most 1000000.",
         [](RunnerCommandLine& l, std::string_view v) -> Verdict {
           return OutputFile(l.options.gif_path, "--gif", v);

@@ -180,6 +180,21 @@ std::optional<std::string> ReadRegularFile(const std::string& path, size_t limit
   return ReadBoundedFile(path, {.most = limit, .first_bytes_only = true}).bytes;
 }
 
+// The record's first bytes as the game would read them, through the host's own files;
+// none where there is no file to read.
+std::optional<std::string> RecordOf(Host& host) {
+  FileService& files = host.Files();
+  FileService::Opened opened;
+  if (files.Open(kRecordFileName, FileService::OpenMode::kRead, opened) != FileStatus::kDone) {
+    return std::nullopt;
+  }
+  std::string bytes;
+  const bool read = files.ReadAt(opened.handle, 0, kRecordBytes, bytes) == FileStatus::kDone;
+  files.Close(opened.handle);
+  if (!read) return std::nullopt;
+  return bytes;
+}
+
 // The picture the game would open, by the game's own rule, a block at a time to `take`;
 // false when it would find none or could not read the one it found.
 bool ReadPicture(Host& host, const std::function<void(std::string_view)>& take) {
@@ -445,7 +460,7 @@ ReplayStart StartHere(Host& host) {
   ReplayStart start;
   start.program = QM_VERSION;
   start.picture = HashOfPicture(host);
-  start.record = ReadRegularFile(host.WorkingDirectory() + "/" + kRecordFileName, kRecordBytes);
+  start.record = RecordOf(host);
   return start;
 }
 

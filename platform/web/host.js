@@ -157,7 +157,8 @@ Module.qm = (function () {
     return text.length;
   }
 
-  // --- the canvas, drawn only when the game's screen changed, sharp at any size
+  // --- the canvas, drawn only when the game's screen changed, sharp at any size, from the
+  // raster of the screen's mode (320x200 in graphics, 360x400 in the text mode)
   let image = null;
   let picture = null;
   let firstShow = null;

@@ -141,6 +141,8 @@ void WebHost::ShowIfDue(double now) {
     const Rgb6 c = image.palette[i];
     colours[i] = To8Bit(c.r) | To8Bit(c.g) << 8 | To8Bit(c.b) << 16 | 0xffu << 24;
   }
+  // The canvas takes the raster of the mode: 320x200 or 360x400.
+  rgba_.resize(image.pixels.size() * 4);
   for (size_t i = 0; i < image.pixels.size(); ++i) {
     const uint32_t c = colours[image.pixels[i]];
     rgba_[i * 4] = c & 0xff;
@@ -148,7 +150,7 @@ void WebHost::ShowIfDue(double now) {
     rgba_[i * 4 + 2] = (c >> 16) & 0xff;
     rgba_[i * 4 + 3] = 0xff;
   }
-  QmShow(rgba_.data(), kScreenWidth, kScreenHeight);
+  QmShow(rgba_.data(), image.width, image.height);
   shown_generation_ = screen_->Generation();
 }
 

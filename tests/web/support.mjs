@@ -13,15 +13,19 @@ const kTypes = {
   '.wasm': 'application/wasm',
   '.data': 'application/octet-stream',
   '.png': 'image/png',
+  '.svg': 'image/svg+xml',
+  '.webmanifest': 'application/manifest+json',
 };
 
 // Serves the files of `root`, and `extra`: URL paths to what they give (a string or a
 // Buffer, typed by the path's extension, or null for a file taken away), made on the
 // spot; nothing outside them.
-// Resolves to {url, close}.
+// Resolves to {url, close, asked}: asked() lists the paths asked of it so far.
 export function serve(root, extra = {}) {
   const base = path.resolve(root);
+  const asked = [];
   const server = http.createServer((request, response) => {
+    asked.push(request.url);
     const url = new URL(request.url, 'http://127.0.0.1');
     if (extra[url.pathname] === null) {
       response.writeHead(404);
@@ -56,6 +60,7 @@ export function serve(root, extra = {}) {
       resolve({
         url: `http://127.0.0.1:${server.address().port}/`,
         close: () => new Promise((done) => server.close(done)),
+        asked: () => [...asked],
       });
     });
   });

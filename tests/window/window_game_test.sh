@@ -66,7 +66,7 @@ xdotool key --window "$window" x
 record_made() { xdotool key --window "$window" 3; sleep 0.2; [ -f "$data/BrickDat.brk" ]; }
 wait_for record_made || fail "no record in the data folder"
 xdotool key --window "$window" F12
-shot_made() { compgen -G "$data/quillenmarsh-*-320x200.png" >/dev/null; }
+shot_made() { compgen -G "$data/quillenmarsh-*-3[26]0x[24]00.png" >/dev/null; }
 wait_for shot_made || fail "no screenshot in the data folder"
 # Three steps softer, and a smaller window.
 xdotool key --window "$window" ctrl+minus ctrl+minus ctrl+minus
