@@ -73,6 +73,40 @@ TEST(GameCommandLineTest, BadArgumentsAreOneLineAndStatusTwo) {
 #endif
 }
 
+// Mended: "--record /nonexistent/x.rpl" was taken, the game played to its end and only
+// then said "cannot write". A replay that cannot be kept, or that would go over the
+// game's own files, is refused before any window, with no display needed to say so.
+TEST(GameCommandLineTest, ARecordThatCannotBeKeptIsRefusedBeforeTheGame) {
+#ifndef QM_GAME
+  GTEST_SKIP() << "built without the window";
+#else
+  TempDir dir;
+  ASSERT_EQ(::mkdir(dir.File("folder").c_str(), 0700), 0);
+  struct Case {
+    std::string record;
+    int status;
+    std::string line;
+  } cases[] = {
+      {"/nonexistent/x.rpl", 3, "cannot write /nonexistent/x.rpl: No such file or directory"},
+      {"folder", 3, "cannot write " + dir.File("folder") + ": Is a directory"},
+      {"BrickDat.brk", 2, "--record " + dir.File("BrickDat.brk") +
+                              " is the same file as the record BrickDat.brk"},
+      {"./BrickDat.rpl", 2, "--record " + dir.File("./BrickDat.rpl") +
+                                " is the same file as the best game's replay BrickDat.rpl"},
+  };
+  for (const Case& c : cases) {
+    const CommandResult run = RunGame(dir, dir.Path(), {"--record", c.record});
+    EXPECT_EQ(run.exit_code, c.status) << c.record;
+    EXPECT_EQ(run.err, "quillenmarsh: " + c.line + "\n");
+  }
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"folder"});
+#endif
+}
+
 TEST(GameCommandLineTest, UserDirMakesThePlayersDataFolderBeforeTheWindow) {
 #ifndef QM_GAME
   GTEST_SKIP() << "built without the window";

@@ -94,6 +94,7 @@ constexpr std::array kOptions = {
           if (!keys) return error;
           l.options.host.keys = std::move(*keys);
           l.options.keys_given = true;
+          if (v.starts_with("@")) l.options.keys_path = v.substr(1);
           return std::nullopt;
         }},
     Row{"--shot", "T:FILE.png",

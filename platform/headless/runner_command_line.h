@@ -34,6 +34,7 @@ struct RunnerOptions {
   std::string gif_path;
   std::string record_path;
   std::string replay_path;
+  std::string keys_path;  // --keys @FILE
   // --check: the replays to check, no run of its own; with --jobs threads.
   bool check = false;
   std::vector<std::string> check_paths;

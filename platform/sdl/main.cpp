@@ -21,6 +21,8 @@
 #include "platform/kit/exit_status.h"
 #include "platform/kit/private_folder.h"
 #include "platform/kit/replay_file.h"
+#include "platform/kit/same_file.h"
+#include "platform/kit/whole_file.h"
 #include "platform/kit/run_end.h"
 #include "platform/platform.h"
 #include "platform/replay.h"
@@ -148,6 +150,21 @@ int Main(std::span<const std::string_view> args) {
     return refusal->status;
   }
   LetFileSizeLimitsRefuseWrites();
+  // Known before the game, so that no game is played for a replay that cannot be kept, or
+  // that would go over the record or the best game's replay the game keeps itself.
+  if (!record_path.empty()) {
+    if (std::optional<std::string> same = SameFileAsAnother(
+            {{"the record", kRecordFileName, true},
+             {"the best game's replay", kBestReplayFileName, true},
+             {"--record", record_path, true}})) {
+      std::fprintf(stderr, "quillenmarsh: %s\n", same->c_str());
+      return kExitBadArguments;
+    }
+    if (std::string why; !CanReplaceFile(record_path, &why)) {
+      std::fprintf(stderr, "quillenmarsh: %s\n", why.c_str());
+      return kExitOutputFailed;
+    }
+  }
   SdlHostOptions host_options = WindowOptions(line.options, SettingsFile(FromEnvironment));
   // A replay never touches the player's own record: it plays in a directory of its own,
   // or in the one --dir names, which gets the record the replay began with.
