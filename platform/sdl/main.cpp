@@ -56,7 +56,7 @@ std::optional<Refusal> EnterWorkingDirectory(const GameOptions& options) {
   if (options.user_directory) {
     directory = DataFolder(FromEnvironment);
     std::string error;
-    if (!MakeFolder(directory, &error)) return Refusal{error, 1};
+    if (!MakeFolder(directory, &error)) return Refusal{error, kExitFailed};
   }
   if (directory.empty()) return std::nullopt;
   std::error_code ec;
@@ -64,7 +64,7 @@ std::optional<Refusal> EnterWorkingDirectory(const GameOptions& options) {
     return Refusal{"no directory \"" + directory + "\"", kExitBadArguments};
   }
   if (::chdir(directory.c_str()) != 0) {
-    return Refusal{"cannot enter " + directory + ": " + std::strerror(errno), 1};
+    return Refusal{"cannot enter " + directory + ": " + std::strerror(errno), kExitFailed};
   }
   return std::nullopt;
 }
@@ -174,7 +174,7 @@ int Main(std::span<const std::string_view> args) {
     if (playing->Path().empty()) {
       std::fprintf(stderr, "quillenmarsh: no directory to play the replay in: %s\n",
                    std::strerror(errno));
-      return 1;
+      return kExitFailed;
     }
     host_options.working_directory = playing->Path();
   }
@@ -186,7 +186,7 @@ int Main(std::span<const std::string_view> args) {
   std::unique_ptr<SdlHost> host = SdlHost::Open(host_options, &error);
   if (host == nullptr) {
     std::fprintf(stderr, "quillenmarsh: %s\n", error.c_str());
-    return 1;
+    return kExitFailed;
   }
 
   ProgramReport report;
