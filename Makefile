@@ -15,7 +15,7 @@ FUZZ_SECONDS ?= 600
 # take another python from PATH.
 EMSCRIPTEN_ENV = EMSDK_PYTHON=/usr/bin/python3 NODE_PATH=/usr/share/nodejs
 WEB_PORT ?= 8000
-# The browser build into DIR: index.html, quillenmarsh.js, .wasm and .data.
+# The browser build into DIR: index.html, quillenmarsh.js, .wasm and Bricks.efx.
 define build_web
 	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	$(EMSCRIPTEN_ENV) cmake --build $(1) -j $(JOBS)

@@ -457,10 +457,15 @@ bool WriteReplayFile(const std::string& path, const Replay& replay, std::string*
 }
 
 ReplayStart StartHere(Host& host) {
+  ReplayStart start = StartHereButTheRecord(host);
+  start.record = RecordOf(host);
+  return start;
+}
+
+ReplayStart StartHereButTheRecord(Host& host) {
   ReplayStart start;
   start.program = QM_VERSION;
   start.picture = HashOfPicture(host);
-  start.record = RecordOf(host);
   return start;
 }
 

@@ -99,9 +99,11 @@ export function parseArguments(argv, names) {
 
 // Opens `url` in `context` at `viewport` (puppeteer's: width, height, hasTouch, isMobile)
 // and resolves when the page has shown its first frame; counts its shows and tones in
-// `seen`. `prepare` is given the page before it loads.
-export async function open(context, url, viewport, prepare = async () => {}) {
-  const page = await context.newPage();
+// `seen`. `prepare` is given the page before it loads. A page opened with `options`
+// {type: 'window'} has a window of its own, seen and played beside the others.
+export async function open(context, url, viewport, prepare = async () => {},
+                           options = undefined) {
+  const page = await context.newPage(options);
   const errors = watchErrors(page);
   await page.setViewport(viewport);
   await prepare(page);
