@@ -16,6 +16,7 @@
 
 #include "app/program.h"
 #include "platform/errors.h"
+#include "platform/kit/best_replay.h"
 #include "platform/kit/data_directories.h"
 #include "platform/kit/disk_files.h"
 #include "platform/kit/exit_status.h"
@@ -77,47 +78,6 @@ std::string FromStart(const std::string& path) {
   const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
   return ec ? path : absolute.string();
 }
-
-// Keeps the replay of the run: the whole run for --record, and, as BrickDat.rpl beside
-// the record, the run up to each new best score. That one is written at the first poll
-// or wait after the record, so that its playback ends with the record written.
-class RunRecorder : public InputTap {
- public:
-  RunRecorder(ReplayStart start, Host& host, const ProgramReport& report)
-      : recorder_(std::move(start)), host_(host), report_(report) {}
-
-  void PollBegins(uint64_t poll) override {
-    recorder_.PollBegins(poll);
-    KeepBestWhenDue();
-  }
-  void WaitBegins() override {
-    recorder_.WaitBegins();
-    KeepBestWhenDue();
-  }
-  float ClockRead(float live) override { return recorder_.ClockRead(live); }
-  void KeyTyped(uint64_t poll, const std::string& key_text, double now) override {
-    recorder_.KeyTyped(poll, key_text, now);
-  }
-  void RecordWritten() { best_due_ = true; }
-  const ReplayRecorder& Recorder() const { return recorder_; }
-
- private:
-  void KeepBestWhenDue() {
-    if (!best_due_) return;
-    best_due_ = false;
-    std::string error;
-    const Replay best = recorder_.Finish(std::nullopt, report_.Score(), host_.Now());
-    if (!WriteReplayFile(host_.WorkingDirectory() + "/" + kBestReplayFileName, best, &error)) {
-      std::fprintf(stderr, "quillenmarsh: the best game's replay is not kept: %s\n",
-                   error.c_str());
-    }
-  }
-
-  ReplayRecorder recorder_;
-  Host& host_;
-  const ProgramReport& report_;
-  bool best_due_ = false;
-};
 
 int Main(std::span<const std::string_view> args) {
   const CommandLine line = ParseCommandLine(args);
