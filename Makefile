@@ -8,14 +8,14 @@ BINDIR ?= bin
 DATADIR ?= share
 FUZZ_SECONDS ?= 600
 
-.PHONY: play build web play-web test fuzz fuzz-corpus bench soak title-picture readme-gif install \
+.PHONY: play build web play-web test fuzz fuzz-corpus bench soak title-picture readme-pictures install \
 	release-art deb dist dist-web release-check clean
 
 # Debian's emcc finds its JavaScript optimiser's acorn only through NODE_PATH, and must not
 # take another python from PATH.
 EMSCRIPTEN_ENV = EMSDK_PYTHON=/usr/bin/python3 NODE_PATH=/usr/share/nodejs
 WEB_PORT ?= 8000
-# The browser build into DIR: index.html, quillenmarsh.js, .wasm and .data.
+# The browser build into DIR: index.html, quillenmarsh.js, .wasm and Bricks.efx.
 define build_web
 	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	$(EMSCRIPTEN_ENV) cmake --build $(1) -j $(JOBS)
@@ -80,6 +80,7 @@ bench:
 	bench/minimise_pause.sh build-bench/quillenmarsh
 	bench/gif_cost.sh build-bench/quillenmarsh-headless
 	bench/replay_check_rate.py build-bench/quillenmarsh-headless build-bench/qm_noop_floor
+	build-bench/qm_replay_memory build-bench/quillenmarsh-headless
 	$(call build_web,build-bench/web)
 	node bench/web/page_bench.mjs --web build-bench/web
 
@@ -101,8 +102,8 @@ release-art: build
 	scripts/make-release-art.sh build/quillenmarsh-headless
 
 # The README's moving picture of a game on level 5, made by the runner.
-readme-gif: build
-	scripts/make-readme-gif.sh build/quillenmarsh-headless
+readme-pictures: build
+	scripts/make-readme-pictures.sh build/quillenmarsh-headless
 
 # Builds and installs, and nothing else: the build's packages must be there already
 # (`make build` installs them), since an install is often run by another user than the

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/font.h"
 #include "platform/kit/frame_image.h"
 #include "platform/palette.h"
+#include "tests/support/screen_text.h"
 #include "tests/support/test_pc.h"
 #include "tests/support/tone_schedule.h"
 
@@ -39,14 +39,13 @@ std::vector<int> MenuColours(int count) {
   return colours;
 }
 
-// True when the 8x8 cell shows `ch` in `ink` on `paper`.
+// True when the 9x16 cell shows `ch` in `ink` on `paper`.
 bool CellShows(const FrameImage& frame, int row, int column, uint8_t ch, int ink, int paper) {
-  const auto& glyph = Glyph(ch);
-  for (int y = 0; y < 8; ++y) {
-    for (int x = 0; x < 8; ++x) {
-      const int want = (glyph[y] >> (7 - x)) & 1 ? ink : paper;
-      const int at = (8 * (row - 1) + y) * kScreenWidth + 8 * (column - 1) + x;
-      if (frame.pixels[at] != want) return false;
+  if (frame.width != 360 || frame.height != 400) return false;
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 9; ++x) {
+      const int want = TextCellDot(ch, x, y) ? ink : paper;
+      if (frame.At(9 * (column - 1) + x, 16 * (row - 1) + y) != want) return false;
     }
   }
   return true;

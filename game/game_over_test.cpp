@@ -65,9 +65,9 @@ TEST(GameOverTest, SequenceFromOhNoToTheClearedScreen) {
 
     std::optional<Pixels> oh_no, slid;
     bool file_open_during_the_wait = false;
-    g.host.ShotAt(1.0, [&](const FrameImage& shot) { oh_no = shot.pixels; });
+    g.host.ShotAt(1.0, [&](const FrameImage& shot) { oh_no = GraphicsPixels(shot); });
     g.host.ShotAt(4.9, [&](const FrameImage& shot) {
-      slid = shot.pixels;
+      slid = GraphicsPixels(shot);
       file_open_during_the_wait = g.pc.files.IsOpen(1);
     });
     ShowGameOver(g.pc, c.score);

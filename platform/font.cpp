@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "platform/glyph_picture.h"
+
 namespace qm {
 namespace {
 
@@ -785,22 +787,10 @@ constexpr GlyphPicture kPictures[] = {
 
 using FontTable = std::array<std::array<uint8_t, 8>, 256>;
 
-// A picture row that is not eight '#'/'.' characters stops the build here, in the
-// constant evaluation, rather than showing up as a smudge on the screen.
-constexpr uint8_t RowBits(std::string_view row) {
-  if (row.size() != 8) throw "a glyph row must be 8 pixels wide";
-  uint8_t bits = 0;
-  for (char c : row) {
-    if (c != '#' && c != '.') throw "a glyph row holds only '#' and '.'";
-    bits = static_cast<uint8_t>((bits << 1) | (c == '#' ? 1 : 0));
-  }
-  return bits;
-}
-
 constexpr FontTable BuildFont() {
   FontTable table{};
   for (const GlyphPicture& picture : kPictures) {
-    for (int row = 0; row < 8; ++row) table[picture.code][row] = RowBits(picture.rows[row]);
+    for (size_t row = 0; row < 8; ++row) table[picture.code][row] = GlyphRowBits(picture.rows[row]);
   }
   return table;
 }

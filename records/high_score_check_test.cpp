@@ -26,6 +26,7 @@
 #include "platform/number_text.h"
 #include "records/high_score.h"
 #include "tests/support/as_plain_user.h"
+#include "tests/support/held_lock.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_pc.h"
 
@@ -370,24 +371,6 @@ INSTANTIATE_TEST_SUITE_P(
     Files, MeanwhileTest, testing::ValuesIn(kMeanwhile),
     [](const testing::TestParamInfo<MeanwhileCase>& info) { return info.param.label; });
 
-// The lock of the file, as another program holds it: its own open of the file.
-class HeldLock {
- public:
-  explicit HeldLock(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_CLOEXEC)) {
-    struct flock whole {};
-    whole.l_type = F_WRLCK;
-    whole.l_whence = SEEK_SET;
-    EXPECT_EQ(::fcntl(fd_, F_OFD_SETLK, &whole), 0) << "the test could not lock " << path;
-  }
-  ~HeldLock() { ::close(fd_); }
-  HeldLock(const HeldLock&) = delete;
-  HeldLock& operator=(const HeldLock&) = delete;
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // Another program takes the lock before this game's Enter (at 4 s), may write a record
 // of its own, and lets go: the game waits for as long as it holds the lock, however long
 // that is, tells the host once the wait has lasted 2 s, and reads the record again only
@@ -427,7 +410,7 @@ TEST_P(LockHolderTest, TheGameWaitsWhileTheLockIsHeldAndReadsWhatItsHolderLeft) 
   std::vector<std::string> trace;
   desk.host.OnTrace([&](const std::string& line) { trace.push_back(line); });
   std::optional<HeldLock> lock;
-  desk.host.ShotAt(3.5, [&](const FrameImage&) { lock.emplace(path); });
+  desk.host.ShotAt(3.5, [&](const FrameImage&) { EXPECT_TRUE(lock.emplace(path).Held()); });
   desk.host.ShotAt(c.lets_go_at, [&](const FrameImage&) {
     if (c.wrote) EXPECT_EQ(::pwrite(lock->fd(), c.wrote->data(), c.wrote->size(), 0), 25);
     lock.reset();
@@ -481,7 +464,7 @@ TEST(HighScoreCheckTest, AnEndDuringTheWaitEndsItAndItsNotice) {
   std::vector<std::string> trace;
   host.OnTrace([&](const std::string& line) { trace.push_back(line); });
   std::optional<HeldLock> lock;
-  host.ShotAt(3.5, [&](const FrameImage&) { lock.emplace(path); });
+  host.ShotAt(3.5, [&](const FrameImage&) { EXPECT_TRUE(lock.emplace(path).Held()); });
 
   EXPECT_THROW(HighScoreCheck(pc, 580), HeadlessTimeUp);
 

@@ -2,11 +2,12 @@
 # What a release must be before it is handed on, checked from its source tarball as a
 # packager and a player would meet it (`make release-check`; it takes some minutes):
 #  - the Debian package, built twice in clean trees in different folders at different
-#    times, is the same bytes both times (diffoscope says why when not), lintian finds no
+#    times (and time zones, locales and umasks), is the same bytes both times (diffoscope says why when not), lintian finds no
 #    error and no warning in it, and it holds exactly the files of Debian's games layout;
 #  - its files unpacked into a scratch root, and `make install` into a PREFIX, into a
 #    DESTDIR and in a games layout, each give the right tree, from which both programs
-#    run with the tree's own data folder;
+#    run with the tree's own data folder (the runner plays a game on it, the window opens
+#    on its title picture);
 #  - the page's zip (`make dist-web`), built in the same two trees, is the same bytes;
 #  - in Chromium the page is installable, plays a level-5 game offline and keeps its
 #    record, and a newer version's bundle at the same address replaces the cached one
@@ -35,7 +36,10 @@ same() {  # same WHAT FIRST SECOND: byte for byte, or diffoscope's account of wh
 first="$work/a"
 second="$work/builds/the-second"
 scripts/build-deb.sh "$first" >"$work/deb-first.log" 2>&1 || { tail -30 "$work/deb-first.log"; exit 1; }
-scripts/build-deb.sh "$second" >"$work/deb-second.log" 2>&1 || { tail -30 "$work/deb-second.log"; exit 1; }
+# The second in another time zone and locale, with another umask: none of them may show.
+elsewhere=(env TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 LANG=C.UTF-8)
+(umask 0002 && "${elsewhere[@]}" scripts/build-deb.sh "$second") >"$work/deb-second.log" 2>&1 ||
+  { tail -30 "$work/deb-second.log"; exit 1; }
 deb="quillenmarsh_${version}_${arch}.deb"
 same "$deb" "$first/$deb" "$second/$deb"
 
@@ -55,6 +59,12 @@ unpacked="$(cd "$work/deb-root" && find . ! -type d | cut -c2- | sort)"
 [ "$listed" = "$unpacked" ] || fail "dpkg -c and the unpacked package do not agree"
 python3 scripts/check-install-tree.py "$work/deb-root" --prefix /usr --bindir games \
   --datadir share/games --version "$version" --reference-runner "$reference" --debian || failed=1
+# The window game of each tree opens on the title picture the build tree's runner shows.
+mkdir "$work/reference"
+"$reference" --dir "$work/reference" --shot "1.0:$work/title.png" --until 1.5 >/dev/null ||
+  [ $? -eq 124 ] || fail "the reference runner did not run"
+scripts/check-installed-window.sh "$work/deb-root/usr/games/quillenmarsh" "$work/title.png" ||
+  failed=1
 
 # make install from the tarball's tree: a PREFIX, a DESTDIR, a games layout.
 install() {  # install NAME ROOT PREFIX [make variables...]
@@ -68,6 +78,8 @@ install() {  # install NAME ROOT PREFIX [make variables...]
   done
   python3 scripts/check-install-tree.py "$root" --prefix "$prefix" --bindir "$bindir" \
     --datadir "$datadir" --version "$version" --reference-runner "$reference" || failed=1
+  scripts/check-installed-window.sh "$root/${prefix#/}/$bindir/quillenmarsh" "$work/title.png" ||
+    failed=1
 }
 install prefix / "$work/prefix/quillenmarsh"
 install destdir "$work/destdir" /opt/quillenmarsh DESTDIR="$work/destdir"
@@ -75,11 +87,11 @@ install games "$work/games" /usr BINDIR=games DATADIR=share/games DESTDIR="$work
 
 # The page's zip from both trees.
 zip="quillenmarsh-web-$version.zip"
-for build in "$first" "$second"; do
-  make -C "$build/src/quillenmarsh-$version" dist-web JOBS="${JOBS:-4}" \
-    >"$work/dist-web-$(basename "$build").log" 2>&1 ||
-    { tail -20 "$work/dist-web-$(basename "$build").log"; fail "make dist-web failed"; }
-done
+make -C "$first/src/quillenmarsh-$version" dist-web JOBS="${JOBS:-4}" \
+  >"$work/dist-web-first.log" 2>&1 || { tail -20 "$work/dist-web-first.log"; fail "make dist-web failed"; }
+(umask 0002 && "${elsewhere[@]}" make -C "$second/src/quillenmarsh-$version" dist-web \
+  JOBS="${JOBS:-4}") >"$work/dist-web-second.log" 2>&1 ||
+  { tail -20 "$work/dist-web-second.log"; fail "make dist-web failed"; }
 same "$zip" "$first/src/quillenmarsh-$version/build-dist-web/$zip" \
   "$second/src/quillenmarsh-$version/build-dist-web/$zip"
 

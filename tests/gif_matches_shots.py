@@ -3,13 +3,26 @@
 
 Usage: gif_matches_shots.py FILE.gif HUNDREDTH:SHOT.png ...
 
-Each shot must be, colour for colour, the picture the GIF shows at its hundredth of a
-second (the frames laid over one another as Pillow lays them). Prints the number of
+Each shot, made as large as the movie shows it (a 360x400 text screen's dots 3 pixels
+wide and 2 tall, a 320x200 graphics screen's pixels 3 wide and 4 tall between borders of
+60 columns in the shot's colour 0), must be, colour for colour, the picture the GIF shows
+at its hundredth of a second (the frames laid over one another as Pillow lays them). Prints the number of
 frames and the sum of their delays in hundredths; exits 1 at the first shot that differs.
 """
 import sys
 
 from PIL import Image
+
+
+def as_shown(shot):
+    if shot.size == (360, 400):
+        return shot.resize((1080, 800), Image.NEAREST)
+    if shot.size != (320, 200):
+        raise ValueError(f"a shot of {shot.size}")
+    framed = Image.new("P", (1080, 800), 0)
+    framed.putpalette(shot.getpalette())
+    framed.paste(shot.resize((960, 800), Image.NEAREST), (60, 0))
+    return framed
 
 
 def main(argv):
@@ -23,8 +36,8 @@ def main(argv):
     shots.sort()
 
     movie = Image.open(argv[1])
-    if movie.format != "GIF" or movie.size != (320, 200):
-        print(f"{argv[1]}: not a 320x200 GIF", file=sys.stderr)
+    if movie.format != "GIF" or movie.size != (1080, 800):
+        print(f"{argv[1]}: not a 1080x800 GIF", file=sys.stderr)
         return 1
     frames = getattr(movie, "n_frames", 1)
     start = 0
@@ -41,7 +54,7 @@ def main(argv):
                 print(f"shot {path} at {hundredth} comes before frame {index}", file=sys.stderr)
                 return 1
             with Image.open(path) as shot:
-                if shot.convert("RGB").tobytes() != shown:
+                if as_shown(shot).convert("RGB").tobytes() != shown:
                     print(f"frame {index} (from {start}) is not the shot {path} at {hundredth}",
                           file=sys.stderr)
                     return 1

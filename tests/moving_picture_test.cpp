@@ -81,7 +81,7 @@ TEST(MovingPicture, ShowsTheShotsOfEveryHundredthItChangesAtAndLastsTheRun) {
           std::string why;
           std::optional<FrameImage> shot = ReadIndexedPng(ShotName(dir, *k), &why);
           ASSERT_TRUE(shot) << why;
-          EXPECT_TRUE(ToRgb(*shot) == picture)
+          EXPECT_TRUE(MovieRgb(*shot) == picture)
               << "frame from " << frame.start << " against the shot at " << *k;
           compared.insert(*k);
         }
@@ -97,7 +97,7 @@ TEST(MovingPicture, ShowsTheShotsOfEveryHundredthItChangesAtAndLastsTheRun) {
   EXPECT_EQ(hundredths, kRunHundredths) << "the run's time, its pause included";
   // Only the changed rectangle: the game's frames do not cover the screen.
   EXPECT_LT(frames->at(frames->size() / 2).width * frames->at(frames->size() / 2).height,
-            kScreenWidth * kScreenHeight);
+            kGifWidth * kGifHeight);
 
   // Pillow: the same, by its own decoder and its own laying of frames.
   std::vector<std::string> check = {QM_SOURCE_DIR "/tests/gif_matches_shots.py", gif};

@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/font.h"
 #include "platform/screen.h"
 #include "records/high_score.h"
 #include "tests/support/as_plain_user.h"
@@ -97,11 +96,10 @@ testing::AssertionResult RowShows(const FrameImage& shot, int row, const std::st
   for (int column = 0; column < kTextColumns; ++column) {
     const uint8_t code =
         column < static_cast<int>(bytes.size()) ? static_cast<uint8_t>(bytes[column]) : 0;
-    const std::array<uint8_t, 8>& glyph = Glyph(code);
-    for (int j = 0; j < 8; ++j) {
-      for (int i = 0; i < 8; ++i) {
-        const uint8_t p = shot.pixels[(8 * (row - 1) + j) * kScreenWidth + 8 * column + i];
-        const bool drawn = glyph[j] & (0x80 >> i);
+    for (int j = 0; j < 16; ++j) {
+      for (int i = 0; i < 9; ++i) {
+        const uint8_t p = shot.At(9 * column + i, 16 * (row - 1) + j);
+        const bool drawn = TextCellDot(code, i, j);
         if (drawn && !ink) ink = p;
         if (drawn ? (p != *ink || p == kCellRed) : p != kCellRed) {
           return testing::AssertionFailure() << "row " << row << " column " << column + 1

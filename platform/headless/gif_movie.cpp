@@ -20,66 +20,119 @@ int PutBytes(GifFileType* gif, const GifByteType* bytes, int count) {
   return *out ? count : 0;
 }
 
-// The colour pixel `i` shows, which is what a viewer sees: a new palette over the same
-// indices changes the picture, and other indices of the same colour do not.
-Rgb6 Colour(const FrameImage& image, size_t i) { return image.palette[image.pixels[i]]; }
+// How a screen's raster stands in the movie's picture: each of its pixels a block of
+// `x_scale` by `y_scale`, `left` pixels of border on each side.
+struct Blocks {
+  int x_scale, y_scale, left;
+};
 
-// Under one palette the same index is the same colour, and rows of the same indices can be
-// passed over at once; other indices may still show the same colour.
-bool SamePixel(const FrameImage& a, const FrameImage& b, bool same_palette, size_t i) {
-  return (same_palette && a.pixels[i] == b.pixels[i]) || Colour(a, i) == Colour(b, i);
+// Both rasters are three movie pixels to a pixel across.
+constexpr int kAcross = 3;
+
+Blocks BlocksOf(const FrameImage& image) {
+  if (image.width == kTextRasterWidth) return Blocks{kAcross, 2, 0};
+  return Blocks{kAcross, 4, (kMovieWidth - kAcross * kScreenWidth) / 2};
 }
 
+// The colour numbers of `width` pixels of the movie's row `y` from column `left` on.
+void MovieRow(const FrameImage& image, int y, int left, int width, uint8_t* out) {
+  const Blocks b = BlocksOf(image);
+  const uint8_t* row =
+      &image.pixels[static_cast<size_t>(y / b.y_scale) * static_cast<size_t>(image.width)];
+  const int end = b.left + kAcross * image.width;
+  for (int i = 0, x = left; i < width; ++i, ++x) {
+    out[i] = x < b.left || x >= end ? 0 : row[(x - b.left) / kAcross];
+  }
+}
+
+// The colour the movie's pixel (x, y) shows, which is what a viewer sees: a new palette
+// over the same indices changes the picture, and other indices of the same colour do not.
+Rgb6 Colour(const FrameImage& image, int x, int y) {
+  return image.palette[MovieIndex(image, x, y)];
+}
+
+// Whether the raster's row `y` shows the same in both, for two images of one raster.
 bool SameRow(const FrameImage& a, const FrameImage& b, bool same_palette, int y) {
-  const size_t from = static_cast<size_t>(y) * kScreenWidth;
-  if (same_palette &&
-      std::equal(&a.pixels[from], &a.pixels[from] + kScreenWidth, &b.pixels[from])) {
+  const size_t from = static_cast<size_t>(y) * static_cast<size_t>(a.width);
+  const size_t end = from + static_cast<size_t>(a.width);
+  if (same_palette && std::equal(&a.pixels[from], &a.pixels[from] + a.width, &b.pixels[from])) {
     return true;
   }
-  for (size_t i = from; i < from + kScreenWidth; ++i) {
-    if (Colour(a, i) != Colour(b, i)) return false;
+  for (size_t i = from; i < end; ++i) {
+    if (a.palette[a.pixels[i]] != b.palette[b.pixels[i]]) return false;
   }
   return true;
 }
 
 bool LooksTheSame(const FrameImage& a, const FrameImage& b) {
+  if (!a.SameRaster(b)) return false;
   const bool same_palette = a.palette == b.palette;
-  for (int y = 0; y < kScreenHeight; ++y) {
+  for (int y = 0; y < a.height; ++y) {
     if (!SameRow(a, b, same_palette, y)) return false;
   }
   return true;
 }
 
 struct Rectangle {
-  int left = kScreenWidth, top = kScreenHeight, right = -1, bottom = -1;  // inclusive
+  int left = kMovieWidth, top = kMovieHeight, right = -1, bottom = -1;  // inclusive
   bool Empty() const { return right < left; }
 };
 
+// The rectangle of the movie's picture in which a colour changed.
 Rectangle Changed(const FrameImage& before, const FrameImage& after) {
   Rectangle r;
+  if (!before.SameRaster(after)) {
+    // The other screen: every pixel that shows differently, border and all.
+    for (int y = 0; y < kMovieHeight; ++y) {
+      int x = 0;
+      while (x < kMovieWidth && Colour(before, x, y) == Colour(after, x, y)) ++x;
+      if (x == kMovieWidth) continue;
+      r.top = std::min(r.top, y);
+      r.bottom = y;
+      r.left = std::min(r.left, x);
+      int last = kMovieWidth - 1;
+      while (last > r.right && Colour(before, last, y) == Colour(after, last, y)) --last;
+      r.right = std::max(r.right, last);
+    }
+    return r;
+  }
   const bool same_palette = before.palette == after.palette;
-  for (int y = 0; y < kScreenHeight; ++y) {
+  const size_t width = static_cast<size_t>(after.width);
+  int left = after.width, top = after.height, right = -1, bottom = -1;
+  for (int y = 0; y < after.height; ++y) {
     if (SameRow(before, after, same_palette, y)) continue;
-    r.top = std::min(r.top, y);
-    r.bottom = y;
-    const size_t row = static_cast<size_t>(y) * kScreenWidth;
+    top = std::min(top, y);
+    bottom = y;
+    const size_t row = static_cast<size_t>(y) * width;
     auto same = [&](int x) {
-      return SamePixel(before, after, same_palette, row + static_cast<size_t>(x));
+      const size_t i = row + static_cast<size_t>(x);
+      return (same_palette && before.pixels[i] == after.pixels[i]) ||
+             before.palette[before.pixels[i]] == after.palette[after.pixels[i]];
     };
     int x = 0;
-    while (x < r.left && same(x)) ++x;
-    r.left = std::min(r.left, x);
-    x = kScreenWidth - 1;
-    while (x > r.right && same(x)) --x;
-    r.right = std::max(r.right, x);
+    while (x < left && same(x)) ++x;
+    left = std::min(left, x);
+    x = after.width - 1;
+    while (x > right && same(x)) --x;
+    right = std::max(right, x);
   }
+  const Blocks b = BlocksOf(after);
+  if (b.left > 0 && before.palette[0] != after.palette[0]) {
+    // The border is colour 0 too.
+    return Rectangle{0, 0, kMovieWidth - 1, kMovieHeight - 1};
+  }
+  if (right < left) return r;
+  r.left = b.left + left * b.x_scale;
+  r.right = b.left + (right + 1) * b.x_scale - 1;
+  r.top = top * b.y_scale;
+  r.bottom = (bottom + 1) * b.y_scale - 1;
   return r;
 }
 
 // The emulated DAC's 256 colours at the 8 bits the shots show them with.
 ColorMapObject* ColourMap(const Palette& palette) {
   GifColorType colours[256];
-  for (int i = 0; i < 256; ++i) {
+  for (size_t i = 0; i < 256; ++i) {
     colours[i].Red = To8Bit(palette[i].r);
     colours[i].Green = To8Bit(palette[i].g);
     colours[i].Blue = To8Bit(palette[i].b);
@@ -92,6 +145,13 @@ struct MapFree {
 };
 
 }  // namespace
+
+uint8_t MovieIndex(const FrameImage& image, int x, int y) {
+  const Blocks b = BlocksOf(image);
+  const int column = (x - b.left) / b.x_scale;
+  if (x < b.left || column >= image.width) return 0;
+  return image.At(column, y / b.y_scale);
+}
 
 GifMovie::GifMovie(std::ostream& out) : out_(out) {
   int error = 0;
@@ -142,9 +202,9 @@ void GifMovie::WritePending(int64_t delay) {
   if (!started_) {
     global_ = pending_.palette;
     std::unique_ptr<ColorMapObject, MapFree> map(ColourMap(global_));
-    Check(EGifPutScreenDesc(gif_, kScreenWidth, kScreenHeight, 8, 0, map.get()));
+    Check(EGifPutScreenDesc(gif_, kMovieWidth, kMovieHeight, 8, 0, map.get()));
     started_ = true;
-    WriteFrame(0, 0, kScreenWidth, kScreenHeight, pending_, delay, false);
+    WriteFrame(0, 0, kMovieWidth, kMovieHeight, pending_, delay, false);
   } else {
     Rectangle r = Changed(shown_, pending_);
     // Nothing that shows changed, yet the time must be kept: one pixel as it stands.
@@ -158,16 +218,15 @@ void GifMovie::WriteFrame(int left, int top, int width, int height, const FrameI
                           int64_t delay, bool over_shown) {
   std::unique_ptr<ColorMapObject, MapFree> local;
   if (image.palette != global_) local.reset(ColourMap(image.palette));
-  auto at = [](int x, int y) {
-    return static_cast<size_t>(y) * kScreenWidth + static_cast<size_t>(x);
-  };
   // Pixels of the rectangle that stay as they were are drawn in a colour number the
   // frame does not use, marked see-through: the encoder packs runs of one number tightly.
   int clear = NO_TRANSPARENT_COLOR;
+  std::vector<uint8_t> drawn(static_cast<size_t>(width)), under(static_cast<size_t>(width));
   if (over_shown) {
     std::array<bool, 256> used{};
     for (int y = top; y < top + height; ++y) {
-      for (int x = left; x < left + width; ++x) used[image.pixels[at(x, y)]] = true;
+      MovieRow(image, y, left, width, drawn.data());
+      for (uint8_t index : drawn) used[index] = true;
     }
     for (int i = 255; i >= 0 && clear == NO_TRANSPARENT_COLOR; --i) {
       if (!used[static_cast<size_t>(i)]) clear = i;
@@ -200,12 +259,14 @@ void GifMovie::WriteFrame(int left, int top, int width, int height, const FrameI
     Check(EGifPutImageDesc(gif_, left, top, width, height, false, local.get()));
     const bool same_palette = shown_.palette == image.palette;
     for (int y = top; y < top + height && !failed_; ++y) {
-      for (int x = left; x < left + width; ++x) {
-        const size_t i = at(x, y);
+      MovieRow(image, y, left, width, drawn.data());
+      if (clear != NO_TRANSPARENT_COLOR) MovieRow(shown_, y, left, width, under.data());
+      for (size_t i = 0; i < static_cast<size_t>(width); ++i) {
+        const uint8_t was = under[i], is = drawn[i];
         const bool stays =
-            clear != NO_TRANSPARENT_COLOR && SamePixel(shown_, image, same_palette, i);
-        row[static_cast<size_t>(x - left)] =
-            stays ? static_cast<GifPixelType>(clear) : image.pixels[i];
+            clear != NO_TRANSPARENT_COLOR &&
+            ((same_palette && was == is) || shown_.palette[was] == image.palette[is]);
+        row[i] = stays ? static_cast<GifPixelType>(clear) : is;
       }
       Check(EGifPutLine(gif_, row.data(), width));
     }
@@ -220,7 +281,7 @@ bool GifMovie::Close(std::string* error) {
     if (!started_ && !failed_) {
       // A run that showed nothing still makes a file that opens.
       std::unique_ptr<ColorMapObject, MapFree> map(ColourMap(global_));
-      Check(EGifPutScreenDesc(gif_, kScreenWidth, kScreenHeight, 8, 0, map.get()));
+      Check(EGifPutScreenDesc(gif_, kMovieWidth, kMovieHeight, 8, 0, map.get()));
     }
     if (EGifCloseFile(gif_, &close_error) != GIF_OK && !failed_) {
       failed_ = true;

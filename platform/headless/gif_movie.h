@@ -1,6 +1,12 @@
 // The run as an animated GIF, written while it goes: each picture that looks different
 // from the one before is a frame of only the rectangle that changed, shown for its exact
 // number of hundredths of a second, with its own palette where it differs from the first.
+// Both screens share one picture size, 1080x800: the text screen's 360x400 dots three
+// screen pixels wide and two tall, the graphics screen's 320x200 pixels three wide and
+// four tall, with a border of 60 pixels left and right in colour 0, the VGA's border.
+// Every dot is a whole block of one colour, both screens stand the full 800 rows tall as
+// on the monitor, and each is within a tenth of 4:3 (1.35 and 1.2), which is as near as
+// whole blocks of one size of picture come; a smooth scaling would blur the 256 colours.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +22,12 @@ namespace qm {
 // GIF delays count hundredths in 16 bits: a picture that stands longer goes on in frames
 // of one unchanged pixel.
 inline constexpr int64_t kLongestGifDelay = 65535;
+
+inline constexpr int kMovieWidth = 1080;
+inline constexpr int kMovieHeight = 800;
+
+// The colour number the movie shows at (x, y) of its 1080x800 picture for `image`.
+uint8_t MovieIndex(const FrameImage& image, int x, int y);
 
 class GifMovie {
  public:

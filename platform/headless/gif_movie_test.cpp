@@ -25,7 +25,9 @@ FrameImage Blank() {
 
 void Fill(FrameImage& image, int left, int top, int right, int bottom, uint8_t colour) {
   for (int y = top; y <= bottom; ++y) {
-    for (int x = left; x <= right; ++x) image.pixels[y * kScreenWidth + x] = colour;
+    for (int x = left; x <= right; ++x) {
+      image.pixels[static_cast<size_t>(y * kScreenWidth + x)] = colour;
+    }
   }
 }
 
@@ -81,12 +83,13 @@ TEST(GifMovie, EachChangeIsAFrameOfItsRectangleShownForItsDelay) {
     bool local_colours;
     const FrameImage* shows;
   };
+  // In the movie's picture each graphics pixel is 3x4, 60 columns in from the left.
   const std::vector<Expected> expected = {
-      {0, 0, 320, 200, 7, false, &a},
-      {10, 20, 3, 6, 23, false, &b},
-      {10, 20, 3, 6, 10, true, &d},
-      {300, 0, 20, 200, 5, true, &e},
-      {200, 150, 1, 1, 0, true, &g},
+      {0, 0, 1080, 800, 7, false, &a},
+      {60 + 3 * 10, 4 * 20, 3 * 3, 4 * 6, 23, false, &b},
+      {60 + 3 * 10, 4 * 20, 3 * 3, 4 * 6, 10, true, &d},
+      {60 + 3 * 300, 0, 3 * 20, 800, 5, true, &e},
+      {60 + 3 * 200, 4 * 150, 3, 4, 0, true, &g},
   };
 
   TempDir dir;
@@ -113,9 +116,53 @@ TEST(GifMovie, EachChangeIsAFrameOfItsRectangleShownForItsDelay) {
     EXPECT_EQ(f.local_colours, x.local_colours) << "frame " << i;
     EXPECT_EQ(f.disposal, DISPOSE_DO_NOT) << "frame " << i;
     EXPECT_EQ(f.start, start);
-    EXPECT_TRUE(seen[i].picture == ToRgb(*x.shows)) << "frame " << i;
+    EXPECT_TRUE(seen[i].picture == MovieRgb(*x.shows)) << "frame " << i;
     start += f.delay;
   }
+}
+
+TEST(GifMovie, BothScreensShowInOnePictureSizeAndASwitchRedrawsWhatDiffers) {
+  Screen screen;
+  screen.SetTextColour(14);
+  screen.PrintText("Hello");
+  FrameImage menu;
+  RenderFrame(screen, menu);
+  FrameImage menu_later = menu;
+  menu_later.pixels[static_cast<size_t>(399 * 360 + 359)] = 9;  // the bottom right dot
+  screen.SetScreenMode(ScreenMode::Graphics);
+  screen.FillBox(100, 50, 120, 60, 4);
+  FrameImage game;
+  RenderFrame(screen, game);
+
+  TempDir dir;
+  const std::string path = dir.File("run.gif");
+  {
+    std::ofstream out(path, std::ios::binary);
+    GifMovie movie(out);
+    movie.Picture(0, menu);
+    movie.Picture(3, menu_later);
+    movie.Picture(5, game);
+    movie.Picture(8, menu);
+    movie.End(10);
+    std::string error;
+    ASSERT_TRUE(movie.Close(&error)) << error;
+  }
+  const std::vector<Seen> seen = Decode(path);
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_TRUE(seen[0].picture == MovieRgb(menu));
+  EXPECT_TRUE(seen[1].picture == MovieRgb(menu_later));
+  EXPECT_EQ(seen[1].frame.left, 1077);
+  EXPECT_EQ(seen[1].frame.top, 798);
+  EXPECT_EQ(seen[1].frame.width * seen[1].frame.height, 3 * 2) << "one dot, 3x2";
+  EXPECT_TRUE(seen[2].picture == MovieRgb(game));
+  EXPECT_TRUE(seen[3].picture == MovieRgb(menu));
+  // From the menu to the game only what shows differently is drawn: the letters, the box
+  // and the dot, not the black around them.
+  const GifFrame& to_game = seen[2].frame;
+  EXPECT_EQ(to_game.top, 2 * 3) << "the capital's top, on row 3 of the first cell";
+  EXPECT_EQ(to_game.left, 0) << "the letters from column 0";
+  EXPECT_EQ(to_game.left + to_game.width, 1080) << "to the dot";
+  EXPECT_EQ(to_game.top + to_game.height, 800);
 }
 
 TEST(GifMovie, APictureThatStandsLongerThanADelayHoldsGoesOnInOnePixelFrames) {
@@ -148,14 +195,14 @@ TEST(GifMovie, APictureThatStandsLongerThanADelayHoldsGoesOnInOnePixelFrames) {
     for (size_t i = 0; i < test.delays.size(); ++i) {
       const Seen& part = seen[1 + i];
       EXPECT_EQ(part.frame.delay, test.delays[i]) << test.stands << " part " << i;
-      EXPECT_TRUE(part.picture == ToRgb(c)) << test.stands << " part " << i;
+      EXPECT_TRUE(part.picture == MovieRgb(c)) << test.stands << " part " << i;
       EXPECT_TRUE(part.frame.local_colours);
       if (i > 0) {
         EXPECT_EQ(part.frame.width * part.frame.height, 1);
       }
     }
     EXPECT_EQ(seen.back().frame.start, 1 + test.stands);
-    EXPECT_TRUE(seen.back().picture == ToRgb(b));
+    EXPECT_TRUE(seen.back().picture == MovieRgb(b));
   }
 }
 

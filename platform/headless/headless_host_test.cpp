@@ -22,6 +22,7 @@
 #include "platform/keyboard.h"
 #include "platform/kit/keys.h"
 #include "platform/kit/quoted.h"
+#include "tests/support/run_script.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_pc.h"
 
@@ -31,16 +32,9 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-std::vector<ScriptedKey> Keys(const std::string& script) {
-  std::string error;
-  auto keys = ParseKeyScript(script, &error);
-  EXPECT_TRUE(keys.has_value()) << error;
-  return keys.value_or(std::vector<ScriptedKey>{});
-}
-
 HeadlessOptions Options(const std::string& script, double until = 100) {
   HeadlessOptions options;
-  options.keys = Keys(script);
+  options.keys = ScriptKeys(script);
   options.until = until;
   return options;
 }

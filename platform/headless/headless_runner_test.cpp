@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +24,7 @@
 #include "tests/support/png_reader.h"
 #include "tests/support/run_command.h"
 #include "tests/support/run_script.h"
+#include "tests/support/screen_text.h"
 #include "tests/support/sound_measure.h"
 #include "tests/support/temp_dir.h"
 
@@ -168,23 +170,80 @@ TEST(HeadlessRunner, AReplaysMovingPictureIsTheRecordedRunsByteForByte) {
   EXPECT_TRUE(bytes == ReadWholeFile(replayed.File("game.gif")));
 }
 
-TEST(HeadlessRunner, AGifOfAReplayLongerThanAGifHoldsIsRefusedBeforeTheRun) {
+TEST(HeadlessRunner, AGifOrAWavOfAReplayLongerThanItHoldsIsRefusedBeforeTheRun) {
   TempDir dir;
   const std::string replay = dir.File("long.rpl");
   ASSERT_EQ(RunRunner({"--dir", dir.Path(), "--until", "1000001", "--record", replay}).exit_code,
             124);
-  CommandResult run = RunRunner({"--dir", dir.Path(), "--replay", replay, "--gif",
-                                 dir.File("run.gif")});
-  EXPECT_EQ(run.exit_code, 2);
-  EXPECT_THAT(run.err,
-              MatchesRegex("quillenmarsh-headless: [^\n]*long.rpl: [^\n]*--gif[^\n]*\n"));
-  EXPECT_FALSE(FileExists(dir.File("run.gif")));
-  // Cut short by --until, it is a picture like any other.
-  EXPECT_EQ(RunRunner({"--dir", dir.Path(), "--replay", replay, "--gif", dir.File("run.gif"),
-                       "--until", "20"})
-                .exit_code,
-            4);
-  EXPECT_TRUE(FileExists(dir.File("run.gif")));
+  // The --wav row is mended: such a run was played to its end and then refused.
+  for (const std::string option : {"--gif", "--wav"}) {
+    const std::string out = dir.File("run" + option.substr(1));
+    CommandResult run = RunRunner({"--dir", dir.Path(), "--replay", replay, option, out});
+    EXPECT_EQ(run.exit_code, 2) << option;
+    EXPECT_THAT(run.err, MatchesRegex("quillenmarsh-headless: [^\n]*long.rpl: [^\n]*" +
+                                      option + "[^\n]*\n"));
+    EXPECT_THAT(run.out, IsEmpty()) << option;
+    EXPECT_FALSE(FileExists(out)) << option;
+    // Cut short by --until, it is a run like any other.
+    EXPECT_EQ(RunRunner({"--dir", dir.Path(), "--replay", replay, option, out, "--until", "20"})
+                  .exit_code,
+              4);
+    EXPECT_TRUE(FileExists(out)) << option;
+  }
+}
+
+// Mended: an output over an input or another output was written over it ("--replay x.rpl
+// --gif x.rpl" put the picture in place of the replay and ended with 0), and a --record
+// that could not be written was known only after the whole game. Both are refused before
+// the run, and nothing is written.
+TEST(HeadlessRunner, AnOutputThatWouldDestroyAFileOrCannotBeKeptIsRefusedBeforeTheRun) {
+  TempDir dir;
+  const std::string replay = dir.File("x.rpl");
+  ASSERT_EQ(RunRunner({"--dir", dir.Path(), "--keys", kBestScore, "--record", replay}).exit_code,
+            0);
+  ASSERT_TRUE(WriteWholeFile(dir.File("keys"), kBestScore));
+  ASSERT_EQ(::symlink(replay.c_str(), dir.File("link.rpl").c_str()), 0);
+  const std::optional<std::string> replay_bytes = ReadWholeFile(replay);
+  const std::optional<std::string> record_bytes = ReadWholeFile(dir.File("BrickDat.brk"));
+  ASSERT_TRUE(replay_bytes && record_bytes);
+  const std::string played = dir.File("played");
+  ASSERT_EQ(::mkdir(played.c_str(), 0700), 0);
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string says;
+  } cases[] = {
+      {{"--dir", played, "--replay", replay, "--gif", replay}, 2,
+       "--gif " + replay + " is the same file as --replay " + replay},
+      {{"--replay", dir.File("link.rpl"), "--trace", replay}, 2,
+       "--trace " + replay + " is the same file as --replay " + dir.File("link.rpl")},
+      {{"--dir", played, "--replay", replay, "--shot", "1:" + dir.File("./x.rpl")}, 2,
+       "--shot " + dir.File("./x.rpl") + " is the same file as --replay " + replay},
+      {{"--keys", "@" + dir.File("keys"), "--wav", dir.File("keys")}, 2,
+       "--wav " + dir.File("keys") + " is the same file as --keys " + dir.File("keys")},
+      {{"--dir", played, "--keys", kBestScore, "--shot", "1:" + dir.File("a.png"), "--shot",
+        "2:" + dir.File("a.png")},
+       2, "--shot " + dir.File("a.png") + " is the same file as --shot " + dir.File("a.png")},
+      {{"--dir", dir.Path(), "--keys", kBestScore, "--trace", dir.File("BrickDat.brk")}, 2,
+       "--trace " + dir.File("BrickDat.brk") + " is the same file as the record " +
+           dir.Path() + "/BrickDat.brk"},
+      {{"--dir", played, "--keys", kBestScore, "--record", "/nonexistent/x.rpl", "--trace",
+        dir.File("t")},
+       3, "cannot write /nonexistent/x.rpl: No such file or directory"},
+      {{"--dir", played, "--keys", kBestScore, "--record", played}, 3,
+       "cannot write " + played + ": Is a directory"},
+  };
+  for (const Case& c : cases) {
+    const CommandResult run = RunRunner(c.args);
+    EXPECT_EQ(run.exit_code, c.status) << c.says;
+    EXPECT_EQ(run.err, "quillenmarsh-headless: " + c.says + "\n");
+    EXPECT_THAT(run.out, IsEmpty()) << c.says;
+  }
+  EXPECT_EQ(ReadWholeFile(replay), replay_bytes);
+  EXPECT_EQ(ReadWholeFile(dir.File("BrickDat.brk")), record_bytes);
+  EXPECT_EQ(ReadWholeFile(dir.File("keys")), kBestScore);
+  EXPECT_FALSE(FileExists(dir.File("a.png")) || FileExists(dir.File("t")));
+  EXPECT_TRUE(std::filesystem::is_empty(played));
 }
 
 TEST(HeadlessRunner, ABadValueIsQuotedByItsFirstFortyBytes) {
@@ -319,6 +378,42 @@ TEST(HeadlessRunner, TheShotIsTheScreenTheProgramShowed) {
   ASSERT_EQ(same.shots.size(), 1u);
   EXPECT_TRUE(shot->pixels == same.shots[0].pixels);
   EXPECT_TRUE(shot->palette == same.shots[0].palette);
+}
+
+TEST(HeadlessRunner, TheMenusShotIsTheTextScreensOwnRasterAndTheGamesIsItsOwn) {
+  TempDir dir;
+  CommandResult run = RunRunner({"--dir", dir.Path(), "--keys", "0.1:Space 3.5:1 4:5", "--shot",
+                                 "3.4:" + dir.File("menu.png"), "--shot",
+                                 "4.9:" + dir.File("game.png"), "--until", "5"});
+  ASSERT_EQ(run.exit_code, 124) << run.err;  // stopped by --until
+  std::string error;
+  const std::optional<IndexedPicture> menu = ReadIndexedPngOfAnySize(dir.File("menu.png"), &error);
+  ASSERT_TRUE(menu) << error;
+  EXPECT_EQ(menu->width, 360);
+  EXPECT_EQ(menu->height, 400);
+  const std::optional<FrameImage> shown = ReadIndexedPng(dir.File("menu.png"), &error);
+  ASSERT_TRUE(shown) << error;
+  // Cell by cell, 9x16 dots each, the menu's glyphs in one colour a line on red.
+  const std::vector<std::pair<int, std::string>> lines = {
+      {8, "What you want to do?"}, {9, "1. Play the game!"}, {10, "2. Tell me about the game!"},
+      {11, "3. See who is the best of the best!"}, {12, "4. Leave the game!"},
+      {13, "I want to do #"}};
+  for (const auto& [row, text] : lines) {
+    EXPECT_EQ(RowText(*shown, row), text) << "row " << row;
+    const int ink = TextColourAt(*shown, row, 1);
+    EXPECT_GE(ink, 1) << "row " << row;
+    for (int column = 1; column <= static_cast<int>(text.size()); ++column) {
+      if (text[static_cast<size_t>(column - 1)] == ' ') continue;
+      EXPECT_EQ(TextColourAt(*shown, row, column), ink) << "row " << row << " column " << column;
+    }
+  }
+  EXPECT_EQ(shown->At(359, 399), 4) << "the menu's red, to the last dot";
+  EXPECT_EQ(shown->palette[4], TextModeColours()[4]);
+
+  const std::optional<IndexedPicture> game = ReadIndexedPngOfAnySize(dir.File("game.png"), &error);
+  ASSERT_TRUE(game) << error;
+  EXPECT_EQ(game->width, 320);
+  EXPECT_EQ(game->height, 200);
 }
 
 // The end as "ended at" prints it may be a little after the end itself, or before the

@@ -35,6 +35,8 @@
 #include "platform/kit/run_end.h"
 #include "platform/headless/runner_command_line.h"
 #include "platform/kit/run_link.h"
+#include "platform/kit/same_file.h"
+#include "platform/kit/whole_file.h"
 
 namespace qm {
 namespace {
@@ -123,6 +125,27 @@ bool WriteWavFile(std::ofstream& out, const std::string& path, SoundRenderer& so
   return true;
 }
 
+// The first output that is an input, the game's own files or another output: writing it
+// would destroy what the run reads or what another output keeps.
+std::optional<std::string> OutputOverAnother(const RunnerOptions& args) {
+  std::vector<NamedFile> files;
+  if (!args.replay_path.empty()) files.push_back({"--replay", args.replay_path, false});
+  if (!args.keys_path.empty()) files.push_back({"--keys", args.keys_path, false});
+  // A replay without --dir plays in a folder of its own, where no output can go.
+  if (args.directory_given || args.replay_path.empty()) {
+    const std::string& dir = args.host.directory;
+    files.push_back({"the title picture", dir + "/Bricks.efx", false});
+    files.push_back({"the record", dir + "/" + kRecordFileName, true});
+  }
+  for (const RunnerOptions::Shot& shot : args.shots) files.push_back({"--shot", shot.path, true});
+  for (const auto& [option, path] : {std::pair{"--wav", &args.wav_path},
+                                     {"--trace", &args.trace_path}, {"--gif", &args.gif_path},
+                                     {"--record", &args.record_path}}) {
+    if (!path->empty()) files.push_back({option, *path, true});
+  }
+  return SameFileAsAnother(files);
+}
+
 // --check: one line for each replay, in the order given, as soon as it is known.
 int CheckAll(const RunnerOptions& args) {
   const CheckGround ground = CheckGroundHere(args.host.directory, DataDirectories());
@@ -174,6 +197,10 @@ int Main(int argc, char** argv) {
   RunnerOptions& args = command_line.options;
   if (args.check) return CheckAll(args);
   if (!args.link_path.empty()) return PrintLink(args);
+  if (std::optional<std::string> same = OutputOverAnother(args)) {
+    std::cerr << "quillenmarsh-headless: " << *same << "\n";
+    return kExitBadArguments;
+  }
 
   std::optional<Replay> replay;
   if (!args.replay_path.empty()) {
@@ -183,10 +210,12 @@ int Main(int argc, char** argv) {
       std::cerr << "quillenmarsh-headless: " << args.replay_path << ": " << error << "\n";
       return kExitBadArguments;
     }
-    if (!args.gif_path.empty() && !args.until_given && replay->end.time > kLongestGifRun) {
+    // Known before the run, as --until is, so that the run is not played for nothing.
+    if (const std::optional<OutputLimit> limit = OutputTooShortFor(args, replay->end.time);
+        limit && !args.until_given) {
       std::cerr << "quillenmarsh-headless: " << args.replay_path << ": a replay of "
-                << FixedSeconds(replay->end.time) << " seconds is longer than --gif holds ("
-                << static_cast<int>(kLongestGifRun) << ")\n";
+                << FixedSeconds(replay->end.time) << " seconds is longer than " << limit->option
+                << " holds (" << static_cast<int>(limit->seconds) << ")\n";
       return kExitBadArguments;
     }
     PaceByReplay(*replay, args.host);
@@ -206,6 +235,11 @@ int Main(int argc, char** argv) {
   if (std::optional<std::string> why = MakeWorkingDirectory(args.host.directory)) {
     std::cerr << "quillenmarsh-headless: " << *why << "\n";
     return kExitBadArguments;
+  }
+  // A replay kept at the end must be one that can be written, or the run is for nothing.
+  if (std::string error; !args.record_path.empty() && !CanReplaceFile(args.record_path, &error)) {
+    std::cerr << "quillenmarsh-headless: " << error << "\n";
+    return kExitOutputFailed;
   }
   std::ofstream trace;
   std::ofstream wav;

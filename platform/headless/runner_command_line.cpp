@@ -94,12 +94,14 @@ constexpr std::array kOptions = {
           if (!keys) return error;
           l.options.host.keys = std::move(*keys);
           l.options.keys_given = true;
+          if (v.starts_with("@")) l.options.keys_path = v.substr(1);
           return std::nullopt;
         }},
     Row{"--shot", "T:FILE.png",
-        "the screen as it stands at T seconds, as a 320x200 8-bit indexed\n"
-        "PNG (may be given many times); T \"end\" is the screen the run\n"
-        "ends on, whenever that is",
+        "the screen as it stands at T seconds, in its own raster as an\n"
+        "8-bit indexed PNG: 320x200 in graphics, 360x400 in the text mode\n"
+        "(may be given many times); T \"end\" is the screen the run ends\n"
+        "on, whenever that is",
         [](RunnerCommandLine& l, std::string_view v) -> Verdict {
           const size_t colon = v.find(':');
           const std::string_view when = v.substr(0, colon);
@@ -136,6 +138,8 @@ constexpr std::array kOptions = {
         "second of the --shot times, a frame wherever it changed (only the\n"
         "changed rectangle, with its own palette), each shown for its\n"
         "exact delay; played once, it stays on the run's last picture.\n"
+        "Both screens in one size, 1080x800: a text dot 3x2 pixels, a\n"
+        "graphics pixel 3x4 between borders of colour 0.\n"
         "With --gif, --until (or a replay's length) is at most 1000000.",
         [](RunnerCommandLine& l, std::string_view v) -> Verdict {
           return OutputFile(l.options.gif_path, "--gif", v);
@@ -222,18 +226,10 @@ constexpr size_t kHelpColumn = 22;
 // What no one option can tell: the options that do not go together.
 Verdict CheckTogether(const RunnerOptions& options) {
   // Known before the run, so that hours of it are not spent on a file that cannot be.
-  struct Longest {
-    const std::string& path;
-    const char* option;
-    double seconds;
-  };
-  for (const Longest& longest : {Longest{options.wav_path, "--wav", kLongestWavRun},
-                                 Longest{options.gif_path, "--gif", kLongestGifRun}}) {
-    if (!longest.path.empty() && options.host.until > longest.seconds) {
-      return std::string(longest.option) + " holds at most " +
-             std::to_string(static_cast<int>(longest.seconds)) +
-             " seconds of a run, and --until asks for " + FixedSeconds(options.host.until);
-    }
+  if (const std::optional<OutputLimit> limit = OutputTooShortFor(options, options.host.until)) {
+    return std::string(limit->option) + " holds at most " +
+           std::to_string(static_cast<int>(limit->seconds)) +
+           " seconds of a run, and --until asks for " + FixedSeconds(options.host.until);
   }
   if (!options.replay_path.empty() && (options.keys_given || options.start_given)) {
     return std::string("--replay brings its own keys and clock; it takes no --keys or --start");
@@ -260,6 +256,15 @@ Verdict CheckTogether(const RunnerOptions& options) {
 }
 
 }  // namespace
+
+std::optional<OutputLimit> OutputTooShortFor(const RunnerOptions& options, double seconds) {
+  for (const auto& [path, limit] :
+       {std::pair{&options.wav_path, OutputLimit{"--wav", kLongestWavRun}},
+        std::pair{&options.gif_path, OutputLimit{"--gif", kLongestGifRun}}}) {
+    if (!path->empty() && seconds > limit.seconds) return limit;
+  }
+  return std::nullopt;
+}
 
 RunnerCommandLine ParseRunnerCommandLine(std::span<const std::string_view> args) {
   RunnerCommandLine line;

@@ -34,6 +34,7 @@ struct RunnerOptions {
   std::string gif_path;
   std::string record_path;
   std::string replay_path;
+  std::string keys_path;  // --keys @FILE
   // --check: the replays to check, no run of its own; with --jobs threads.
   bool check = false;
   std::vector<std::string> check_paths;
@@ -57,6 +58,13 @@ struct RunnerCommandLine {
 
 // `args` without the program's name. The first bad argument refuses the whole line.
 RunnerCommandLine ParseRunnerCommandLine(std::span<const std::string_view> args);
+
+// The first of --wav and --gif asked for that holds less than `seconds` of a run.
+struct OutputLimit {
+  const char* option;
+  double seconds;
+};
+std::optional<OutputLimit> OutputTooShortFor(const RunnerOptions& options, double seconds);
 
 // The --help text: usage, every option, the time model and the exit statuses.
 std::string RunnerUsageText();

@@ -18,19 +18,13 @@
 
 #include "platform/kit/keys.h"
 #include "platform/kit/quoted.h"
+#include "tests/support/run_script.h"
 #include "tests/support/temp_dir.h"
 
 namespace qm {
 namespace {
 
 using ::testing::HasSubstr;
-
-std::vector<ScriptedKey> Keys(const std::string& script) {
-  std::string error;
-  auto keys = ParseKeyScript(script, &error);
-  EXPECT_TRUE(keys.has_value()) << error;
-  return keys.value_or(std::vector<ScriptedKey>{});
-}
 
 // What each name stands for is the kit's table of key names, tested beside it.
 TEST(ParseKeyScript, ReadsCharactersAndEveryKeyName) {
@@ -45,15 +39,15 @@ TEST(ParseKeyScript, ReadsCharactersAndEveryKeyName) {
     script += (i % 3 == 0 ? "\n" : i % 3 == 1 ? " \t" : "  ") + std::to_string(i) + ".25:" +
               names[i];
   }
-  std::vector<ScriptedKey> keys = Keys(script);
+  std::vector<ScriptedKey> keys = ScriptKeys(script);
   ASSERT_EQ(keys.size(), names.size());
   for (size_t i = 0; i < names.size(); ++i) {
     EXPECT_EQ(keys[i].time, i + 0.25) << names[i];
     EXPECT_EQ(keys[i].key_text, KeyFromName(names[i])) << names[i];
   }
-  EXPECT_TRUE(Keys("").empty());
-  EXPECT_TRUE(Keys(" \n\t").empty());
-  EXPECT_EQ(Keys("1e1:x")[0].time, 10);
+  EXPECT_TRUE(ScriptKeys("").empty());
+  EXPECT_TRUE(ScriptKeys(" \n\t").empty());
+  EXPECT_EQ(ScriptKeys("1e1:x")[0].time, 10);
 }
 
 TEST(ParseKeyScript, RefusesBadEntriesAndSaysWhich) {
@@ -71,7 +65,7 @@ TEST(ParseKeyScript, RefusesBadEntriesAndSaysWhich) {
 TEST(ParseKeyScript, ReadsAScriptFromAFile) {
   TempDir dir;
   ASSERT_TRUE(WriteWholeFile(dir.File("keys"), "0:Space\n1.5:4\r\n\t3:Enter\n"));
-  std::vector<ScriptedKey> keys = Keys("@" + dir.File("keys"));
+  std::vector<ScriptedKey> keys = ScriptKeys("@" + dir.File("keys"));
   ASSERT_EQ(keys.size(), 3u);
   EXPECT_EQ(keys[1].time, 1.5);
   EXPECT_EQ(keys[1].key_text, "4");

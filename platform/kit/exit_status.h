@@ -37,7 +37,7 @@ inline constexpr std::array kExitStatuses = {
     ExitStatusUse{kExitFine, kWindowGame | kRunner},
     ExitStatusUse{kExitFailed, kWindowGame | kRunner},
     ExitStatusUse{kExitBadArguments, kWindowGame | kRunner},
-    ExitStatusUse{kExitOutputFailed, kRunner},
+    ExitStatusUse{kExitOutputFailed, kWindowGame | kRunner},
     ExitStatusUse{kExitReplayLeftItsCourse, kWindowGame | kRunner},
     ExitStatusUse{kExitStopped, kRunner},
 };

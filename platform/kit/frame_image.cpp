@@ -1,10 +1,10 @@
 // Turns the screen into the one picture every host shows: the frame buffer as it stands
-// in graphics mode, or the text cells drawn with our font in the 16 text colours.
+// in graphics mode, or the text cells drawn as 9x16 dots with our 8x16 font in the 16
+// text colours.
 #include "platform/kit/frame_image.h"
 
 #include <cmath>
 
-#include "platform/font.h"
 
 namespace qm {
 
@@ -28,26 +28,34 @@ void RenderFrameAt(const Screen& screen, double now, FrameImage& out) {
 
 void RenderFrame(const Screen& screen, FrameImage& out, bool blink_on) {
   if (screen.Mode() == ScreenMode::Graphics) {
-    out.pixels = screen.FrameBuffer();
+    const auto& frame = screen.FrameBuffer();
+    out.width = kScreenWidth;
+    out.height = kScreenHeight;
+    out.pixels.assign(frame.begin(), frame.end());
     out.palette = screen.CurrentPalette();
     return;
   }
+  out.width = kTextRasterWidth;
+  out.height = kTextRasterHeight;
+  out.pixels.resize(static_cast<size_t>(kTextRasterWidth) * kTextRasterHeight);
   out.palette = Palette{};
   const std::array<Rgb6, 16>& colours = TextModeColours();
-  for (int i = 0; i < 16; ++i) out.palette[i] = colours[i];
+  for (size_t i = 0; i < 16; ++i) out.palette[i] = colours[i];
 
   const auto& cells = screen.TextCells();
   for (int row = 0; row < kTextRows; ++row) {
     for (int column = 0; column < kTextColumns; ++column) {
-      const TextCell& cell = cells[row * kTextColumns + column];
-      const uint8_t ink = cell.colour & 15;
-      const uint8_t paper = cell.background & 7;
+      const TextCell& cell = cells[static_cast<size_t>(row * kTextColumns + column)];
+      const auto ink = static_cast<uint8_t>(cell.colour & 15);
+      const auto paper = static_cast<uint8_t>(cell.background & 7);
       const bool hidden = cell.colour >= 16 && !blink_on;
-      const std::array<uint8_t, 8>& glyph = Glyph(cell.character);
-      for (int j = 0; j < 8; ++j) {
-        uint8_t* pixels = &out.pixels[(8 * row + j) * kScreenWidth + 8 * column];
-        const uint8_t bits = hidden ? 0 : glyph[j];
-        for (int i = 0; i < 8; ++i) pixels[i] = (bits & (0x80 >> i)) ? ink : paper;
+      const std::array<uint8_t, kCellHeight>& glyph = TallGlyph(cell.character);
+      for (int j = 0; j < kCellHeight; ++j) {
+        uint8_t* dots = &out.pixels[static_cast<size_t>((kCellHeight * row + j) * kTextRasterWidth +
+                                                        kCellWidth * column)];
+        const uint16_t bits =
+            hidden ? 0 : CellRowBits(cell.character, glyph[static_cast<size_t>(j)]);
+        for (int i = 0; i < kCellWidth; ++i) dots[i] = (bits & (0x100 >> i)) ? ink : paper;
       }
     }
   }

@@ -6,22 +6,44 @@
 #include <cstring>
 
 #include "platform/font.h"
+#include "platform/kit/text_font.h"
 
 namespace qm {
 namespace {
 
-constexpr int kLetter = 8;   // the font's cell
-constexpr int kMargin = 3;   // shade around the letters
-constexpr int kLineHeight = kLetter + 2 * kMargin;
+constexpr int kLetter = 8;   // a letter's width, in either font
+constexpr int kMargin = 3;   // shade around the letters, in 320x200 pixels
 constexpr int kLineGap = 2;
+
+// Row `j` of a letter, from the font of a picture whose rows are `tall` times the
+// graphics screen's.
+uint8_t LetterRow(uint8_t code, int tall, int j) {
+  if (tall == 1) return Glyph(code)[static_cast<size_t>(j)];
+  return TallGlyph(code)[static_cast<size_t>(j)];
+}
 
 }  // namespace
 
+std::vector<std::string> MarkLines(std::string_view text) {
+  std::vector<std::string> lines;
+  while (!text.empty()) {
+    size_t cut = text.size();
+    size_t space = 0;
+    if (cut > Overlay::kMaxLetters) {
+      cut = text.rfind(' ', Overlay::kMaxLetters);
+      space = cut == std::string_view::npos || cut == 0 ? 0 : 1;
+      if (space == 0) cut = Overlay::kMaxLetters;
+    }
+    lines.emplace_back(text.substr(0, cut));
+    text.remove_prefix(cut + space);
+  }
+  return lines;
+}
+
 bool OverlayMask::RowDiffers(const OverlayMask& other, int row) const {
   if (!HasMarks(row) && !other.HasMarks(row)) return false;
-  const size_t offset = static_cast<size_t>(row) * kScreenWidth;
-  return std::memcmp(&pixels[offset], &other.pixels[offset],
-                     kScreenWidth * sizeof(MarkPixel)) != 0;
+  return std::memcmp(Row(row), other.Row(row), static_cast<size_t>(width) * sizeof(MarkPixel)) !=
+         0;
 }
 
 void Overlay::Put(std::string_view name, std::string text, double until) {
@@ -53,36 +75,45 @@ double Overlay::NextExpiry() const {
   return next;
 }
 
-void Overlay::Draw(OverlayMask& mask) const {
-  mask.pixels.fill(MarkPixel::kPicture);
+void Overlay::Draw(OverlayMask& mask, int width, int height) const {
+  mask.width = width;
+  mask.height = height;
+  mask.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height),
+                     MarkPixel::kPicture);
   mask.first_row = mask.end_row = 0;
   if (marks_.empty()) return;
+  // The text screen's dots are half as tall as the graphics screen's pixels: its marks
+  // take twice the rows, in the font twice as tall, and stand as large on the monitor.
+  const int tall = height >= 2 * kScreenHeight ? 2 : 1;
+  const int letter_height = kLetter * tall, margin_height = kMargin * tall;
+  const int line_height = letter_height + 2 * margin_height;
   const int lines = static_cast<int>(marks_.size());
-  const int block = lines * kLineHeight + (lines - 1) * kLineGap;
-  int top = std::max(0, (kScreenHeight - block) / 2);
+  const int block = lines * line_height + (lines - 1) * kLineGap * tall;
+  int top = std::max(0, (height - block) / 2);
   mask.first_row = top;
   for (const Mark& m : marks_) {
-    if (top + kLineHeight > kScreenHeight) break;
+    if (top + line_height > height) break;
     const int letters = std::min(static_cast<int>(m.text.size()), kMaxLetters);
-    const int width = letters * kLetter + 2 * kMargin;
-    const int left = (kScreenWidth - width) / 2;
-    for (int y = top; y < top + kLineHeight; ++y) {
-      auto* row = &mask.pixels[static_cast<size_t>(y * kScreenWidth)];
-      std::fill(row + left, row + left + width, MarkPixel::kShade);
+    const int shade_width = letters * kLetter + 2 * kMargin;
+    const int left = std::max(0, (width - shade_width) / 2);
+    auto at = [&](int x, int y) {
+      return mask.pixels.begin() + static_cast<ptrdiff_t>(y) * width + x;
+    };
+    for (int y = top; y < top + line_height; ++y) {
+      std::fill(at(left, y), at(left + shade_width, y), MarkPixel::kShade);
     }
     for (int i = 0; i < letters; ++i) {
-      const auto& glyph = Glyph(static_cast<uint8_t>(m.text[static_cast<size_t>(i)]));
+      const auto code = static_cast<uint8_t>(m.text[static_cast<size_t>(i)]);
       const int x0 = left + kMargin + i * kLetter;
-      for (int j = 0; j < kLetter; ++j) {
+      for (int j = 0; j < letter_height; ++j) {
+        const uint8_t bits = LetterRow(code, tall, j);
         for (int b = 0; b < kLetter; ++b) {
-          if ((glyph[static_cast<size_t>(j)] & (0x80 >> b)) == 0) continue;
-          mask.pixels[static_cast<size_t>((top + kMargin + j) * kScreenWidth + x0 + b)] =
-              MarkPixel::kInk;
+          if ((bits & (0x80 >> b)) != 0) *at(x0 + b, top + margin_height + j) = MarkPixel::kInk;
         }
       }
     }
-    mask.end_row = top + kLineHeight;
-    top += kLineHeight + kLineGap;
+    mask.end_row = top + line_height;
+    top += line_height + kLineGap * tall;
   }
 }
 

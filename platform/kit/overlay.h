@@ -1,6 +1,8 @@
 // Marks a host draws over the picture and never into the emulated screen: "Paused" while
 // the game stands still, and short notices that go by themselves. The marks are laid out
-// on the picture's own 320x200 grid in our font, so they scale with it in any window.
+// on the picture's own raster in our font of its mode (8x8 letters on the 320x200
+// graphics screen, 8x16 on the 360x400 text screen), so they scale with it in any window
+// and look alike over either screen.
 #pragma once
 
 #include <array>
@@ -35,16 +37,27 @@ inline uint32_t MarkedColour(uint32_t colour, MarkPixel mark) {
 }
 
 struct OverlayMask {
-  std::array<MarkPixel, kScreenWidth * kScreenHeight> pixels{};
+  // The raster of the picture the marks stand on, row after row.
+  int width = kScreenWidth;
+  int height = kScreenHeight;
+  std::vector<MarkPixel> pixels =
+      std::vector<MarkPixel>(static_cast<size_t>(kScreenWidth) * kScreenHeight);
   // Rows [first_row, end_row) hold every pixel that is not kPicture; empty when none is.
   int first_row = 0;
   int end_row = 0;
   bool operator==(const OverlayMask&) const = default;
 
   bool HasMarks(int row) const { return row >= first_row && row < end_row; }
-  // Whether screen row `row` shows differently under `other`.
+  // Whether screen row `row` shows differently under `other`, a mask of the same raster.
   bool RowDiffers(const OverlayMask& other, int row) const;
+  const MarkPixel* Row(int row) const {
+    return &pixels[static_cast<size_t>(row) * static_cast<size_t>(width)];
+  }
 };
+
+// A notice longer than a mark's line, broken at spaces into lines that fit (a word longer
+// than a line is cut where the line ends), for marks of their own one under the other.
+std::vector<std::string> MarkLines(std::string_view text);
 
 class Overlay {
  public:
@@ -64,9 +77,9 @@ class Overlay {
   // Counts every change to what the marks show.
   uint64_t Generation() const { return generation_; }
 
-  // The marks, centred on the picture: each line's letters in ink on a shade a few
-  // pixels wider, lines longer than kMaxLetters cut.
-  void Draw(OverlayMask& mask) const;
+  // The marks, centred on a picture of `width` x `height` (320x200 or 360x400): each
+  // line's letters in ink on a shade a few pixels wider, lines longer than kMaxLetters cut.
+  void Draw(OverlayMask& mask, int width, int height) const;
 
  private:
   struct Mark {

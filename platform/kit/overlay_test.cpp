@@ -5,39 +5,43 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/font.h"
+#include "platform/kit/text_font.h"
 
 namespace qm {
 namespace {
 
 // The letters of one line of marks whose letters start at pixel row `top`: they stand
-// three pixels inside the shade's left edge, and any ink is a letter's pixel.
+// three pixels inside the shade's left edge, and any ink is a letter's pixel, of the 8x8
+// font over the graphics screen's raster, of the 8x16 one over the text screen's.
 std::string InkText(const OverlayMask& mask, int top) {
+  const bool tall = mask.height == 400;
+  const int rows = tall ? 16 : 8;
+  auto at = [&](int x, int y) { return mask.pixels[static_cast<size_t>(y * mask.width + x)]; };
   int left = 0;
-  while (left < kScreenWidth &&
-         mask.pixels[static_cast<size_t>(top * kScreenWidth + left)] == MarkPixel::kPicture) {
-    ++left;
-  }
+  while (left < mask.width && at(left, top) == MarkPixel::kPicture) ++left;
   int right = left;
-  while (right < kScreenWidth &&
-         mask.pixels[static_cast<size_t>(top * kScreenWidth + right)] != MarkPixel::kPicture) {
-    ++right;
-  }
+  while (right < mask.width && at(right, top) != MarkPixel::kPicture) ++right;
   std::string text;
   for (int x0 = left + 3; x0 + 8 <= right - 3; x0 += 8) {
-    std::array<uint8_t, 8> shape{};
-    for (int j = 0; j < 8; ++j) {
+    std::array<uint8_t, 16> shape{};
+    for (int j = 0; j < rows; ++j) {
       for (int b = 0; b < 8; ++b) {
-        if (mask.pixels[static_cast<size_t>((top + j) * kScreenWidth + x0 + b)] ==
-            MarkPixel::kInk) {
+        if (at(x0 + b, top + j) == MarkPixel::kInk) {
           shape[static_cast<size_t>(j)] |= static_cast<uint8_t>(0x80 >> b);
         }
       }
     }
-    char found = shape == std::array<uint8_t, 8>{} ? ' ' : '?';
+    char found = shape == std::array<uint8_t, 16>{} ? ' ' : '?';
     for (int code = 33; code < 127; ++code) {
-      if (Glyph(static_cast<uint8_t>(code)) == shape) found = static_cast<char>(code);
+      const auto c = static_cast<uint8_t>(code);
+      std::array<uint8_t, 16> glyph{};
+      for (size_t j = 0; j < static_cast<size_t>(rows); ++j) {
+        glyph[j] = tall ? TallGlyph(c)[j] : Glyph(c)[j];
+      }
+      if (glyph == shape) found = static_cast<char>(code);
     }
     text += found;
   }
@@ -47,7 +51,7 @@ std::string InkText(const OverlayMask& mask, int top) {
 TEST(OverlayTest, NoMarkLeavesThePictureAsItIs) {
   Overlay overlay;
   OverlayMask mask;
-  overlay.Draw(mask);
+  overlay.Draw(mask, kScreenWidth, kScreenHeight);
   EXPECT_EQ(mask, OverlayMask{});
   EXPECT_TRUE(overlay.Empty());
   EXPECT_EQ(overlay.NextExpiry(), Overlay::kForever);
@@ -57,7 +61,7 @@ TEST(OverlayTest, AMarkStandsInTheMiddleInInkOnItsShade) {
   Overlay overlay;
   overlay.Put("pause", "Paused");
   OverlayMask mask;
-  overlay.Draw(mask);
+  overlay.Draw(mask, kScreenWidth, kScreenHeight);
   // One line of 8 + 2 * 3 rows in the middle of the 200.
   EXPECT_EQ(mask.first_row, 93);
   EXPECT_EQ(mask.end_row, 107);
@@ -76,6 +80,27 @@ TEST(OverlayTest, AMarkStandsInTheMiddleInInkOnItsShade) {
   EXPECT_EQ(outside, 0);
 }
 
+TEST(OverlayTest, OverTheTextScreenAMarkTakesItsTallerFontAndStandsAsLarge) {
+  Overlay overlay;
+  overlay.Put("pause", "Paused");
+  OverlayMask mask;
+  overlay.Draw(mask, 360, 400);
+  ASSERT_EQ(mask.width, 360);
+  ASSERT_EQ(mask.height, 400);
+  ASSERT_EQ(mask.pixels.size(), 360u * 400u);
+  // One line of 16 + 2 * 6 rows in the middle of the 400, twice the graphics screen's.
+  EXPECT_EQ(mask.first_row, 186);
+  EXPECT_EQ(mask.end_row, 214);
+  EXPECT_EQ(InkText(mask, 192), "Paused");
+  const int left = (360 - (6 * 8 + 6)) / 2;
+  EXPECT_EQ(mask.pixels[static_cast<size_t>(190 * 360 + left - 1)], MarkPixel::kPicture);
+  EXPECT_NE(mask.pixels[static_cast<size_t>(190 * 360 + left)], MarkPixel::kPicture);
+  // Back over the graphics screen, the same mark as ever.
+  overlay.Draw(mask, kScreenWidth, kScreenHeight);
+  EXPECT_EQ(mask.pixels.size(), 320u * 200u);
+  EXPECT_EQ(InkText(mask, 96), "Paused");
+}
+
 TEST(OverlayTest, MarksStackByNameAndGoWhenTheirTimeIsOver) {
   Overlay overlay;
   overlay.Put("pause", "Paused");
@@ -83,7 +108,7 @@ TEST(OverlayTest, MarksStackByNameAndGoWhenTheirTimeIsOver) {
   overlay.Put("volume", "Volume 80%", 6.0);  // the same line, a new text and time
   EXPECT_EQ(overlay.NextExpiry(), 6.0);
   OverlayMask mask;
-  overlay.Draw(mask);
+  overlay.Draw(mask, kScreenWidth, kScreenHeight);
   EXPECT_EQ(mask.end_row - mask.first_row, 2 * 14 + 2);
   EXPECT_EQ(InkText(mask, mask.first_row + 3), "Paused");
   EXPECT_EQ(InkText(mask, mask.first_row + 14 + 2 + 3), "Volume 80%");
@@ -93,12 +118,12 @@ TEST(OverlayTest, MarksStackByNameAndGoWhenTheirTimeIsOver) {
   EXPECT_EQ(overlay.Generation(), before);
   EXPECT_TRUE(overlay.Expire(6.0));
   EXPECT_NE(overlay.Generation(), before);
-  overlay.Draw(mask);
+  overlay.Draw(mask, kScreenWidth, kScreenHeight);
   EXPECT_EQ(InkText(mask, 96), "Paused");
 
   overlay.TakeDown("pause");
   EXPECT_TRUE(overlay.Empty());
-  overlay.Draw(mask);
+  overlay.Draw(mask, kScreenWidth, kScreenHeight);
   EXPECT_EQ(mask, OverlayMask{});
 }
 
@@ -106,11 +131,32 @@ TEST(OverlayTest, ALongLineIsCutToWhatFitsInItsShade) {
   Overlay overlay;
   overlay.Put("shot", std::string(60, 'W'));
   OverlayMask mask;
-  overlay.Draw(mask);
+  overlay.Draw(mask, kScreenWidth, kScreenHeight);
   EXPECT_EQ(InkText(mask, 96), std::string(Overlay::kMaxLetters, 'W'));
   // The shade stays inside the picture.
   EXPECT_EQ(mask.pixels[96 * kScreenWidth], MarkPixel::kPicture);
   EXPECT_EQ(mask.pixels[96 * kScreenWidth + kScreenWidth - 1], MarkPixel::kPicture);
+}
+
+TEST(OverlayTest, ANoticeLongerThanALineIsBrokenAtItsSpaces) {
+  const std::string x38(Overlay::kMaxLetters, 'x');
+  struct Case {
+    std::string text;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"Paused", {"Paused"}},
+      {x38, {x38}},
+      {"waiting for another game to finish with the record",
+       {"waiting for another game to finish", "with the record"}},
+      // A space just past the line's end, or at it.
+      {x38 + " and more", {x38, "and more"}},
+      {"a " + x38, {"a", x38}},
+      // One word longer than a line is cut where the line ends, and goes on below.
+      {x38 + "yz", {x38, "yz"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MarkLines(c.text), c.lines) << c.text;
 }
 
 }  // namespace

@@ -61,6 +61,9 @@ bool WriteReplayFile(const std::string& path, const Replay& replay, std::string*
 // This program's version, the title picture the host's run would show and the record it
 // would read.
 ReplayStart StartHere(Host& host);
+// The same but the record, for a host that takes the record into the start only where
+// the game first reads it (the page, whose store opens behind the title).
+ReplayStart StartHereButTheRecord(Host& host);
 // Why a replay cannot be played here (another program, another picture); nothing if it can.
 std::optional<std::string> StartMismatch(const ReplayStart& recorded, const ReplayStart& here);
 // Gives `directory` the record the replay began with: writes it where there is none, and

@@ -173,4 +173,20 @@ bool ReplaceFile(const std::string& path, std::string_view bytes, std::string* e
   return true;
 }
 
+bool CanReplaceFile(const std::string& path, std::string* error) {
+  auto fail = [&](int reason) {
+    if (error) *error = "cannot write " + path + ": " + std::strerror(reason);
+    return false;
+  };
+  struct stat info;
+  if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return fail(EISDIR);
+  // The temporary ReplaceFile would make, made and taken away again.
+  std::string temporary = path + ".XXXXXX";
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) return fail(errno);
+  ::close(fd);
+  ::unlink(temporary.c_str());
+  return true;
+}
+
 }  // namespace qm

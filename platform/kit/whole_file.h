@@ -47,4 +47,9 @@ WholeFileRead ReadBoundedFile(const std::string& path, const WholeFileLimits& li
 // left behind.
 bool ReplaceFile(const std::string& path, std::string_view bytes, std::string* error);
 
+// Whether ReplaceFile could put a file at `path` now: its folder takes a new file of this
+// process's and `path` is no folder. Asked before a run, so that a game is not played to
+// its end for an output that cannot be kept. False, with ReplaceFile's line, when not.
+bool CanReplaceFile(const std::string& path, std::string* error);
+
 }  // namespace qm

@@ -133,6 +133,36 @@ TEST(ReplaceFileTest, AFolderThatRefusesKeepsTheOldFileAndNoTemporary) {
   EXPECT_EQ(NamesIn(dir), std::set<std::string>{"game.rpl"});
 }
 
+// Asked before a run whether its output can be kept: the answer ReplaceFile then gives,
+// and nothing left behind by the asking.
+TEST(ReplaceFileTest, WhetherAFileCanBeReplacedIsKnownBeforeItIsWritten) {
+  TempDir dir;
+  ASSERT_TRUE(WriteWholeFile(dir.File("old.rpl"), "old"));
+  ASSERT_EQ(::mkdir(dir.File("folder").c_str(), 0700), 0);
+  struct Case {
+    std::string path;
+    const char* reason;  // empty: it can
+  } cases[] = {
+      {dir.File("new.rpl"), ""},
+      {dir.File("old.rpl"), ""},
+      {dir.File("folder"), "Is a directory"},
+      {dir.File("nonexistent/x.rpl"), "No such file or directory"},
+      {"/nonexistent/x.rpl", "No such file or directory"},
+      {dir.File("old.rpl/x.rpl"), "Not a directory"},
+  };
+  for (const Case& c : cases) {
+    std::string asked, written;
+    const bool can = CanReplaceFile(c.path, &asked);
+    EXPECT_EQ(can, std::string(c.reason).empty()) << c.path << ": " << asked;
+    if (!can) EXPECT_EQ(asked, "cannot write " + c.path + ": " + c.reason);
+    EXPECT_EQ(ReadWholeFile(dir.File("old.rpl")), "old");
+    EXPECT_EQ(ReplaceFile(c.path, "new", &written), can) << c.path << ": " << written;
+    EXPECT_EQ(written, asked);
+    ASSERT_TRUE(WriteWholeFile(dir.File("old.rpl"), "old"));
+  }
+  EXPECT_EQ(NamesIn(dir), (std::set<std::string>{"folder", "new.rpl", "old.rpl"}));
+}
+
 // Two programs replace one file 200 times each while a third reads it: every read finds
 // one whole version, the links planted beside it lead to a file that keeps its bytes,
 // and when both are done only the file, the links and that file are left.

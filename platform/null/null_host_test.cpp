@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kit/replay_file.h"
 #include "platform/kit/run_end.h"
 #include "tests/support/run_script.h"
 #include "tests/support/temp_dir.h"
@@ -61,6 +62,23 @@ TEST(NullHostTest, GamesEndInTheRecordTheyLeaveInMemory) {
     EXPECT_EQ(run.status, 0) << c.label;
     EXPECT_EQ(run.record, c.after) << c.label;
   }
+}
+
+// What a replay begins with is read through the host's files, so a run on files kept in
+// memory records the record and the picture it really began with.
+TEST(NullHostTest, AReplayStartsFromTheFilesTheHostKeeps) {
+  NullHost host({});
+  const std::string picture = ReadWholeFile(DataDirectory() + "/Bricks.efx");
+  const std::string bob = "Bob" + std::string(12, ' ') + " 9999     ";
+  host.Store().Put("Bricks.efx", picture);
+  host.Store().Put("BrickDat.brk", bob + "and more");
+  const ReplayStart start = StartHere(host);
+  EXPECT_EQ(start.picture, Fnv1a64(picture));
+  EXPECT_EQ(start.record, bob);
+
+  NullHost bare({});
+  EXPECT_EQ(StartHere(bare).picture, std::nullopt);
+  EXPECT_EQ(StartHere(bare).record, std::nullopt);
 }
 
 }  // namespace

@@ -47,7 +47,9 @@ constexpr std::array kOptions = {
            "sharp (default): every game pixel the same size,\n"
            "edges softened by at most one screen pixel;\n"
            "nearest: plain nearest neighbour;\n"
-           "integer: whole screen pixels only, black borders",
+           "integer: whole screen pixels only, black borders:\n"
+           "the whole multiples of each screen's raster (320x200\n"
+           "graphics, 360x400 text) nearest 4:3",
            [](CommandLine& l, std::string_view v) -> std::optional<std::string> {
              l.options.scaling = ScalingModeNamed(v);
              if (!l.options.scaling) {

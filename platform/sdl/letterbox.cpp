@@ -1,6 +1,7 @@
-// The VGA's 320x200 filled a 4:3 monitor, so the picture keeps that shape at any size
-// and the rest of the output stays black. A game pixel is 5 wide to 6 tall on it; whole
-// multiples of those keep every pixel the same, any other size needs sharp scaling.
+// The VGA's 320x200 and its text mode's 360x400 both filled a 4:3 monitor, so the picture
+// keeps that shape at any size and the rest of the output stays black. A game pixel is 5
+// wide to 6 tall on it, a text dot 40 wide to 27 tall; whole multiples of those keep every
+// pixel the same, any other size needs sharp scaling.
 #include "platform/sdl/letterbox.h"
 
 #include <algorithm>
@@ -11,10 +12,10 @@
 namespace qm {
 namespace {
 
-// How far a game pixel of `across` by `down` screen pixels is from the 5:6 of a 4:3
-// monitor, in the ratio's logarithm so that too wide and too narrow weigh alike.
-double ShapeError(int across, int down) {
-  return std::abs(std::log((across * 6.0) / (down * 5.0)));
+// How far a pixel of `across` by `down` screen pixels is from the shape a 4:3 monitor gave
+// one of `raster`, in the ratio's logarithm so that too wide and too narrow weigh alike.
+double ShapeError(Raster raster, int across, int down) {
+  return std::abs(std::log((across * 3.0 * raster.width) / (down * 4.0 * raster.height)));
 }
 
 }  // namespace
@@ -49,18 +50,21 @@ Placement Letterbox(int width, int height) {
   return r;
 }
 
-Placement PicturePlacement(ScalingMode mode, int width, int height) {
+Placement PicturePlacement(ScalingMode mode, Raster raster, int width, int height) {
   if (mode != ScalingMode::kInteger) return Letterbox(width, height);
   // The tallest rows that leave room for a width of the nearest shape; an output too
   // small for one whole pixel gets one anyway, cut at its edges.
   int across = 1, down = 1;
-  for (int rows = std::max(1, height / kScreenHeight); rows >= 1; --rows) {
-    const int widest = width / kScreenWidth;
-    const int narrower = std::max(1, rows * 5 / 6);
+  for (int rows = std::max(1, height / raster.height); rows >= 1; --rows) {
+    const int widest = width / raster.width;
+    // The shape's width for these rows, rounded down: it or one more is the nearest.
+    const int narrower = std::max(1, rows * 4 * raster.height / (3 * raster.width));
     int best = 0;
     for (const int columns : {narrower, narrower + 1}) {
       if (columns > widest) continue;
-      if (best == 0 || ShapeError(columns, rows) < ShapeError(best, rows)) best = columns;
+      if (best == 0 || ShapeError(raster, columns, rows) < ShapeError(raster, best, rows)) {
+        best = columns;
+      }
     }
     if (best != 0) {
       across = best;
@@ -69,8 +73,8 @@ Placement PicturePlacement(ScalingMode mode, int width, int height) {
     }
   }
   Placement r;
-  r.width = across * kScreenWidth;
-  r.height = down * kScreenHeight;
+  r.width = across * raster.width;
+  r.height = down * raster.height;
   r.x = (width - r.width) / 2;
   r.y = (height - r.height) / 2;
   return r;

@@ -13,7 +13,15 @@ namespace qm {
 inline constexpr int kWindowUnitWidth = 320;
 inline constexpr int kWindowUnitHeight = 240;
 
-// How the 320x200 picture is scaled into the window.
+// The two rasters a VGA showed on the same 4:3 monitor: 320x200 in graphics, 360x400 in
+// the text mode.
+struct Raster {
+  int width = 320;
+  int height = 200;
+  bool operator==(const Raster&) const = default;
+};
+
+// How the picture is scaled into the window.
 enum class ScalingMode {
   // Nearest neighbour up to the first whole multiple at least as large as the picture,
   // then a smooth reduction to it: every game pixel the same size, its edges softened
@@ -22,7 +30,7 @@ enum class ScalingMode {
   // Plain nearest neighbour: crisp, but rows of 3 and 4 screen rows side by side.
   kNearest,
   // Every game pixel a whole number of screen pixels wide and tall, the shape as near 4:3
-  // as whole numbers allow, black borders around.
+  // as whole numbers allow, black borders around: whole multiples of each raster apart.
   kInteger,
 };
 
@@ -38,8 +46,8 @@ struct Placement {
 
 // The largest 4:3 rectangle in the middle of an output of `width` x `height` pixels.
 Placement Letterbox(int width, int height);
-// Where the picture stands in that output for `mode`.
-Placement PicturePlacement(ScalingMode mode, int width, int height);
+// Where the picture of `raster` stands in that output for `mode`.
+Placement PicturePlacement(ScalingMode mode, Raster raster, int width, int height);
 
 // One screen pixel along one axis: `second` weighs `weight` 256ths, `first` the rest.
 struct Tap {

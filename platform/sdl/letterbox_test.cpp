@@ -66,25 +66,29 @@ void ExpectNeighbourBlendsInOrder(const std::vector<Tap>& taps, const char* what
 }
 
 TEST(ScalingTest, EveryGamePixelRowIsTheSameHeight) {
-  for (const auto& [width, height] : {std::pair{960, 720}, {1280, 960}, {1000, 750}}) {
-    for (const ScalingMode mode : {ScalingMode::kSharp, ScalingMode::kInteger}) {
-      const Placement p = PicturePlacement(mode, width, height);
-      SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " " + NameOf(mode));
-      for (const auto& [game, screen] : {std::pair{kScreenHeight, p.height},
-                                        {kScreenWidth, p.width}}) {
-        const std::vector<Tap> taps = ScaleTaps(mode, game, screen);
-        ExpectNeighbourBlendsInOrder(taps, NameOf(mode));
-        const std::vector<double> cover = Coverage(taps, game);
-        const auto [low, high] = std::minmax_element(cover.begin(), cover.end());
-        if (mode == ScalingMode::kInteger) {
-          EXPECT_EQ(*low, *high);
-          EXPECT_EQ(*low, std::floor(*low));
-          for (const Tap& t : taps) EXPECT_EQ(t.weight, 0);
-        } else {
-          // Each row is its share of the picture to within a fifth of a screen row.
-          EXPECT_LT(*high - *low, 0.25);
-          EXPECT_NEAR(*low, static_cast<double>(screen) / game, 0.2);
-          EXPECT_NEAR(*high, static_cast<double>(screen) / game, 0.2);
+  for (const Raster raster : {Raster{320, 200}, Raster{360, 400}}) {
+    for (const auto& [width, height] : {std::pair{960, 720}, {1280, 960}, {1000, 750}}) {
+      for (const ScalingMode mode : {ScalingMode::kSharp, ScalingMode::kInteger}) {
+        const Placement p = PicturePlacement(mode, raster, width, height);
+        SCOPED_TRACE(std::to_string(raster.width) + "x" + std::to_string(raster.height) + " in " +
+                     std::to_string(width) + "x" + std::to_string(height) + " " + NameOf(mode));
+        for (const auto& [game, screen] : {std::pair{raster.height, p.height},
+                                          {raster.width, p.width}}) {
+          const std::vector<Tap> taps = ScaleTaps(mode, game, screen);
+          ExpectNeighbourBlendsInOrder(taps, NameOf(mode));
+          const std::vector<double> cover = Coverage(taps, game);
+          const auto [low, high] = std::minmax_element(cover.begin(), cover.end());
+          if (mode == ScalingMode::kInteger) {
+            EXPECT_EQ(*low, *high);
+            EXPECT_EQ(*low, std::floor(*low));
+            for (const Tap& t : taps) EXPECT_EQ(t.weight, 0);
+          } else {
+            // Each row is its share of the picture to within a quarter of a screen row:
+            // at 960x720, 3.6 screen rows a game row, 1.8 a text dot row.
+            EXPECT_LE(*high - *low, 0.25);
+            EXPECT_NEAR(*low, static_cast<double>(screen) / game, 0.2);
+            EXPECT_NEAR(*high, static_cast<double>(screen) / game, 0.2);
+          }
         }
       }
     }
@@ -115,31 +119,42 @@ TEST(ScalingTest, SharpIsPlainCopiesAtWholeMultiples) {
 
 TEST(ScalingTest, IntegerKeepsTheShapeNearestFourToThree) {
   struct Case {
+    Raster raster;
     int width, height;
     Placement expected;
   };
+  const Raster graphics{320, 200}, text{360, 400};
   const Case cases[] = {
-      {960, 720, {0, 60, 960, 600}},         // 3 by 3: the nearest to 5:6 that fits
-      {1280, 960, {160, 80, 960, 800}},      // 3 by 4
-      {1000, 750, {20, 75, 960, 600}},
-      {1600, 1200, {0, 0, 1600, 1200}},      // 5 by 6: exactly 4:3
-      {1920, 1080, {320, 40, 1280, 1000}},   // 4 by 5
-      {640, 1200, {0, 300, 640, 600}},       // too narrow for 5 by 6: the nearest that fits
-      {320, 240, {0, 20, 320, 200}},
-      {200, 100, {-60, -50, 320, 200}},      // smaller than one whole pixel
+      {graphics, 960, 720, {0, 60, 960, 600}},        // 3 by 3: the nearest to 5:6 that fits
+      {graphics, 1280, 960, {160, 80, 960, 800}},     // 3 by 4
+      {graphics, 1000, 750, {20, 75, 960, 600}},
+      {graphics, 1600, 1200, {0, 0, 1600, 1200}},     // 5 by 6: exactly 4:3
+      {graphics, 1920, 1080, {320, 40, 1280, 1000}},  // 4 by 5
+      {graphics, 640, 1200, {0, 300, 640, 600}},      // too narrow for 5 by 6: the nearest fit
+      {graphics, 320, 240, {0, 20, 320, 200}},
+      {graphics, 200, 100, {-60, -50, 320, 200}},     // smaller than one whole pixel
+      // A text dot is 40 wide to 27 tall on the monitor.
+      {text, 960, 720, {120, 160, 720, 400}},     // 2 by 1: 1.35 to 1
+      {text, 1280, 960, {100, 80, 1080, 800}},    // 3 by 2
+      {text, 1920, 1080, {420, 140, 1080, 800}},
+      {text, 1600, 1200, {80, 0, 1440, 1200}},    // 4 by 3, the tallest that fits
+      {text, 320, 240, {-20, -80, 360, 400}},     // smaller than one whole dot
   };
   for (const Case& c : cases) {
-    const Placement p = PicturePlacement(ScalingMode::kInteger, c.width, c.height);
-    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    const Placement p = PicturePlacement(ScalingMode::kInteger, c.raster, c.width, c.height);
+    SCOPED_TRACE(std::to_string(c.raster.width) + " in " + std::to_string(c.width) + "x" +
+                 std::to_string(c.height));
     EXPECT_EQ(p.x, c.expected.x);
     EXPECT_EQ(p.y, c.expected.y);
     EXPECT_EQ(p.width, c.expected.width);
     EXPECT_EQ(p.height, c.expected.height);
   }
-  // The other modes fill the letterbox.
-  const Placement sharp = PicturePlacement(ScalingMode::kSharp, 1000, 700);
-  EXPECT_EQ(sharp.width, 933);
-  EXPECT_EQ(sharp.height, 700);
+  // The other modes fill the letterbox, whichever the raster.
+  for (const Raster raster : {graphics, text}) {
+    const Placement sharp = PicturePlacement(ScalingMode::kSharp, raster, 1000, 700);
+    EXPECT_EQ(sharp.width, 933);
+    EXPECT_EQ(sharp.height, 700);
+  }
 }
 
 TEST(ScalingTest, TheFirstWindowIsTheLargestWholeMultipleThatFits) {

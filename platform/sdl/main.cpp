@@ -16,11 +16,14 @@
 
 #include "app/program.h"
 #include "platform/errors.h"
+#include "platform/kit/best_replay.h"
 #include "platform/kit/data_directories.h"
 #include "platform/kit/disk_files.h"
 #include "platform/kit/exit_status.h"
 #include "platform/kit/private_folder.h"
 #include "platform/kit/replay_file.h"
+#include "platform/kit/same_file.h"
+#include "platform/kit/whole_file.h"
 #include "platform/kit/run_end.h"
 #include "platform/platform.h"
 #include "platform/replay.h"
@@ -55,7 +58,7 @@ std::optional<Refusal> EnterWorkingDirectory(const GameOptions& options) {
   if (options.user_directory) {
     directory = DataFolder(FromEnvironment);
     std::string error;
-    if (!MakeFolder(directory, &error)) return Refusal{error, 1};
+    if (!MakeFolder(directory, &error)) return Refusal{error, kExitFailed};
   }
   if (directory.empty()) return std::nullopt;
   std::error_code ec;
@@ -63,7 +66,7 @@ std::optional<Refusal> EnterWorkingDirectory(const GameOptions& options) {
     return Refusal{"no directory \"" + directory + "\"", kExitBadArguments};
   }
   if (::chdir(directory.c_str()) != 0) {
-    return Refusal{"cannot enter " + directory + ": " + std::strerror(errno), 1};
+    return Refusal{"cannot enter " + directory + ": " + std::strerror(errno), kExitFailed};
   }
   return std::nullopt;
 }
@@ -76,47 +79,6 @@ std::string FromStart(const std::string& path) {
   const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
   return ec ? path : absolute.string();
 }
-
-// Keeps the replay of the run: the whole run for --record, and, as BrickDat.rpl beside
-// the record, the run up to each new best score. That one is written at the first poll
-// or wait after the record, so that its playback ends with the record written.
-class RunRecorder : public InputTap {
- public:
-  RunRecorder(ReplayStart start, Host& host, const ProgramReport& report)
-      : recorder_(std::move(start)), host_(host), report_(report) {}
-
-  void PollBegins(uint64_t poll) override {
-    recorder_.PollBegins(poll);
-    KeepBestWhenDue();
-  }
-  void WaitBegins() override {
-    recorder_.WaitBegins();
-    KeepBestWhenDue();
-  }
-  float ClockRead(float live) override { return recorder_.ClockRead(live); }
-  void KeyTyped(uint64_t poll, const std::string& key_text, double now) override {
-    recorder_.KeyTyped(poll, key_text, now);
-  }
-  void RecordWritten() { best_due_ = true; }
-  const ReplayRecorder& Recorder() const { return recorder_; }
-
- private:
-  void KeepBestWhenDue() {
-    if (!best_due_) return;
-    best_due_ = false;
-    std::string error;
-    const Replay best = recorder_.Finish(std::nullopt, report_.Score(), host_.Now());
-    if (!WriteReplayFile(host_.WorkingDirectory() + "/" + kBestReplayFileName, best, &error)) {
-      std::fprintf(stderr, "quillenmarsh: the best game's replay is not kept: %s\n",
-                   error.c_str());
-    }
-  }
-
-  ReplayRecorder recorder_;
-  Host& host_;
-  const ProgramReport& report_;
-  bool best_due_ = false;
-};
 
 int Main(std::span<const std::string_view> args) {
   const CommandLine line = ParseCommandLine(args);
@@ -149,6 +111,21 @@ int Main(std::span<const std::string_view> args) {
     return refusal->status;
   }
   LetFileSizeLimitsRefuseWrites();
+  // Known before the game, so that no game is played for a replay that cannot be kept, or
+  // that would go over the record or the best game's replay the game keeps itself.
+  if (!record_path.empty()) {
+    if (std::optional<std::string> same = SameFileAsAnother(
+            {{"the record", kRecordFileName, true},
+             {"the best game's replay", kBestReplayFileName, true},
+             {"--record", record_path, true}})) {
+      SayCannotStart(*same);
+      return kExitBadArguments;
+    }
+    if (std::string why; !CanReplaceFile(record_path, &why)) {
+      SayCannotStart(why);
+      return kExitOutputFailed;
+    }
+  }
   SdlHostOptions host_options = WindowOptions(line.options, SettingsFile(FromEnvironment));
   // A replay never touches the player's own record: it plays in a directory of its own,
   // or in the one --dir names, which gets the record the replay began with.
@@ -158,7 +135,7 @@ int Main(std::span<const std::string_view> args) {
     if (playing->Path().empty()) {
       SayCannotStart(std::string("no directory to play the replay in: ") +
                      std::strerror(errno));
-      return 1;
+      return kExitFailed;
     }
     host_options.working_directory = playing->Path();
   }
@@ -170,7 +147,7 @@ int Main(std::span<const std::string_view> args) {
   std::unique_ptr<SdlHost> host = SdlHost::Open(host_options, &error);
   if (host == nullptr) {
     SayCannotStart(error);
-    return 1;
+    return kExitFailed;
   }
 
   ProgramReport report;

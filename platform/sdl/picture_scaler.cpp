@@ -18,30 +18,40 @@ uint32_t Blend(uint32_t a, uint32_t b, uint32_t weight) {
   return low | high << 8;
 }
 
-void PictureScaler::Configure(ScalingMode mode, int width, int height) {
-  columns_ = ScaleTaps(mode, kScreenWidth, width);
-  rows_ = ScaleTaps(mode, kScreenHeight, height);
-  scaled_.assign(static_cast<size_t>(kScreenHeight) * columns_.size(), 0);
+void PictureScaler::Configure(ScalingMode mode, Raster raster, int width, int height) {
+  mode_ = mode;
+  raster_ = raster;
+  columns_ = ScaleTaps(mode, raster.width, width);
+  rows_ = ScaleTaps(mode, raster.height, height);
+  scaled_.assign(static_cast<size_t>(raster.height) * columns_.size(), 0);
+  changed_.assign(static_cast<size_t>(raster.height), 0);
+  marked_.assign(static_cast<size_t>(raster.width), 0);
   drawn_ = false;
 }
 
 const std::vector<PictureScaler::Rows>& PictureScaler::Draw(
     const FrameImage& image, const OverlayMask& marks, const std::array<uint32_t, 256>& colours,
     uint32_t* out, int pitch, bool whole) {
-  whole = whole || !drawn_ || colours != shown_colours_;
+  const Raster raster{image.width, image.height};
+  if (raster != raster_) Configure(mode_, raster, Width(), Height());
+  const bool with_marks = marks.width == image.width && marks.height == image.height;
+  const bool marks_shown = shown_marks_.width == image.width && shown_marks_.height == image.height;
+  whole = whole || !drawn_ || colours != shown_colours_ || !marks_shown;
   const size_t width = columns_.size();
-  for (int g = 0; g < kScreenHeight; ++g) {
-    const size_t offset = static_cast<size_t>(g) * kScreenWidth;
+  const auto row_length = static_cast<size_t>(raster.width);
+  for (int g = 0; g < raster.height; ++g) {
+    const size_t offset = static_cast<size_t>(g) * row_length;
     const uint8_t* from = &image.pixels[offset];
-    bool& changed = changed_[static_cast<size_t>(g)];
-    changed = whole || std::memcmp(from, &shown_.pixels[offset], kScreenWidth) != 0 ||
-              marks.RowDiffers(shown_marks_, g);
+    char& changed = changed_[static_cast<size_t>(g)];
+    changed = whole || std::memcmp(from, &shown_.pixels[offset], row_length) != 0 ||
+              (with_marks && marks.RowDiffers(shown_marks_, g)) ||
+              (!with_marks && shown_marks_.HasMarks(g));
     if (!changed) continue;
     // A row under a mark takes its colours pixel by pixel, then scales like any other.
     const uint32_t* source = nullptr;
-    if (marks.HasMarks(g)) {
-      const MarkPixel* mark = &marks.pixels[offset];
-      for (int x = 0; x < kScreenWidth; ++x) marked_[x] = MarkedColour(colours[from[x]], mark[x]);
+    if (with_marks && marks.HasMarks(g)) {
+      const MarkPixel* mark = marks.Row(g);
+      for (size_t x = 0; x < row_length; ++x) marked_[x] = MarkedColour(colours[from[x]], mark[x]);
       source = marked_.data();
     }
     auto colour = [&](int x) { return source != nullptr ? source[x] : colours[from[x]]; };
@@ -77,7 +87,15 @@ const std::vector<PictureScaler::Rows>& PictureScaler::Draw(
     }
   }
   shown_ = image;
-  shown_marks_ = marks;
+  if (with_marks) {
+    shown_marks_ = marks;
+  } else {
+    shown_marks_.width = raster.width;
+    shown_marks_.height = raster.height;
+    shown_marks_.pixels.assign(row_length * static_cast<size_t>(raster.height),
+                               MarkPixel::kPicture);
+    shown_marks_.first_row = shown_marks_.end_row = 0;
+  }
   shown_colours_ = colours;
   drawn_ = true;
   return drawn_rows_;

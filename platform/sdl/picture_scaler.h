@@ -20,28 +20,31 @@ class PictureScaler {
     int end = 0;
   };
 
-  // The picture becomes `width` x `height` pixels; the next Draw draws them all.
-  void Configure(ScalingMode mode, int width, int height);
+  // A picture of `raster` becomes `width` x `height` pixels; the next Draw draws them all.
+  // A picture of another raster (the other screen mode) is scaled to the same size.
+  void Configure(ScalingMode mode, Raster raster, int width, int height);
   int Width() const { return static_cast<int>(columns_.size()); }
   int Height() const { return static_cast<int>(rows_.size()); }
 
   // Draws `image` in `colours` (one 32-bit pixel for each palette index, 8 bits to a
-  // channel) with `marks` over it into `out`, `pitch` pixels to a row: all of it when
-  // `whole`, else only the rows whose game rows or marks changed since the last Draw.
-  // Gives the rows it drew.
+  // channel) with `marks` (of the image's raster, or none) over it into `out`, `pitch`
+  // pixels to a row: all of it when `whole` or when the raster changed, else only the rows
+  // whose game rows or marks changed since the last Draw. Gives the rows it drew.
   const std::vector<Rows>& Draw(const FrameImage& image, const OverlayMask& marks,
                                 const std::array<uint32_t, 256>& colours, uint32_t* out,
                                 int pitch, bool whole);
 
  private:
+  ScalingMode mode_ = ScalingMode::kSharp;
+  Raster raster_;
   std::vector<Tap> columns_;
   std::vector<Tap> rows_;
   std::vector<uint32_t> scaled_;  // each game row scaled across, Width() pixels each
-  std::array<bool, kScreenHeight> changed_{};
+  std::vector<char> changed_;     // a flag for each game row
   FrameImage shown_;
   OverlayMask shown_marks_;
   std::array<uint32_t, 256> shown_colours_{};
-  std::array<uint32_t, kScreenWidth> marked_{};  // a game row with its marks
+  std::vector<uint32_t> marked_;  // a game row with its marks
   bool drawn_ = false;
   std::vector<Rows> drawn_rows_;
 };

@@ -36,7 +36,7 @@ TEST(PictureScalerTest, AGameRowIsItsShareOfScreenRowsWithSoftEdges) {
   // 720 rows for 200: 3.6 each. Sharp gives every row the same weight, nearest 3 or 4.
   for (const ScalingMode mode : {ScalingMode::kSharp, ScalingMode::kNearest}) {
     PictureScaler scaler;
-    scaler.Configure(mode, 960, 720);
+    scaler.Configure(mode, Raster{}, 960, 720);
     Output out(960, 720);
     scaler.Draw(image, OverlayMask{}, Colours(), out.pixels.data(), out.width, true);
     int white = 0, grey = 0;
@@ -60,9 +60,46 @@ TEST(PictureScalerTest, AGameRowIsItsShareOfScreenRowsWithSoftEdges) {
   }
 }
 
+TEST(PictureScalerTest, TheOtherScreenIsDrawnWholeAndItsDotRowsTakeTheirShare) {
+  PictureScaler scaler;
+  scaler.Configure(ScalingMode::kSharp, Raster{}, 960, 720);
+  Output out(960, 720);
+  FrameImage game;
+  scaler.Draw(game, OverlayMask{}, Colours(), out.pixels.data(), out.width, true);
+
+  // The text screen, one dot row lit: 720 rows for 400, 1.8 each.
+  FrameImage menu;
+  menu.width = 360;
+  menu.height = 400;
+  menu.pixels.assign(360u * 400u, 0);
+  for (int x = 0; x < 360; ++x) menu.pixels[static_cast<size_t>(201 * 360 + x)] = 15;
+  OverlayMask marks;
+  Overlay overlay;
+  overlay.Draw(marks, 360, 400);
+  const auto& drawn = scaler.Draw(menu, marks, Colours(), out.pixels.data(), out.width, false);
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(drawn[0].first, 0);
+  EXPECT_EQ(drawn[0].end, 720);
+  double weight = 0;
+  int grey = 0;
+  for (int y = 0; y < out.height; ++y) {
+    const uint32_t level = out.At(500, y) & 0xFF;
+    weight += level / 255.0;
+    grey += level != 0 && level != 0xFF;
+  }
+  EXPECT_NEAR(weight, 1.8, 0.1);
+  EXPECT_LE(grey, 2);
+  // And back: the game's picture, all of it again.
+  const auto& again = scaler.Draw(game, OverlayMask{}, Colours(), out.pixels.data(), out.width,
+                                  false);
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(again[0].end - again[0].first, 720);
+  EXPECT_EQ(out.At(500, 363), 0u);
+}
+
 TEST(PictureScalerTest, DrawsOnlyTheRowsThatChanged) {
   PictureScaler scaler;
-  scaler.Configure(ScalingMode::kSharp, 1000, 750);
+  scaler.Configure(ScalingMode::kSharp, Raster{}, 1000, 750);
   Output out(1000, 750);
   FrameImage image;
   const OverlayMask none;
@@ -87,16 +124,16 @@ TEST(PictureScalerTest, DrawsOnlyTheRowsThatChanged) {
 
 TEST(PictureScalerTest, AMarkRedrawsTheRowsItCoversInShadeAndInk) {
   PictureScaler scaler;
-  scaler.Configure(ScalingMode::kNearest, 640, 400);  // two screen rows a game row
+  scaler.Configure(ScalingMode::kNearest, Raster{}, 640, 400);  // two screen rows a game row
   Output out(640, 400);
   FrameImage image;
-  image.pixels.fill(15);
+  image.pixels.assign(image.pixels.size(), 15);
   scaler.Draw(image, OverlayMask{}, Colours(), out.pixels.data(), out.width, true);
 
   Overlay overlay;
   overlay.Put("pause", "Paused");
   OverlayMask marks;
-  overlay.Draw(marks);
+  overlay.Draw(marks, kScreenWidth, kScreenHeight);
   const auto& drawn = scaler.Draw(image, marks, Colours(), out.pixels.data(), out.width, false);
   ASSERT_EQ(drawn.size(), 1u);
   EXPECT_EQ(drawn[0].first, 2 * marks.first_row);

@@ -33,12 +33,15 @@ void ScreenPresenter::ShowIfChanged(bool busy) {
   RenderFrame(*screen_, image_, blink_on);
   shown_generation_ = screen_->Generation();
   shown_blink_on_ = blink_on;
-  if (marks_changed) {
-    overlay_.Draw(marks_);
+  // The marks stand on the picture's raster, which a change of mode changes.
+  const bool marks_redrawn =
+      marks_changed || marks_.width != image_.width || marks_.height != image_.height;
+  if (marks_redrawn) {
+    overlay_.Draw(marks_, image_.width, image_.height);
     marks_generation_ = overlay_.Generation();
   }
   const size_t keys_waiting = keyboard_ != nullptr ? keyboard_->Queued() : 0;
-  if (shown_any_ && !marks_changed && !window_changed_ && image_.pixels == shown_.pixels &&
+  if (shown_any_ && !marks_redrawn && !window_changed_ && image_.pixels == shown_.pixels &&
       image_.palette == shown_.palette) {
     if (watcher_ != nullptr && !busy) watcher_->Unchanged(keys_waiting);
     return;

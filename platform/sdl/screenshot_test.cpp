@@ -1,5 +1,6 @@
-// F12's files as the player finds them: the picture 4:3 with every game pixel 5 by 6,
-// the screen's own 320x200 beside it, and never one shot over another.
+// F12's files as the player finds them: the picture 4:3 as the window shows it, every
+// game pixel 5 by 6 or every text dot row three screen rows, the screen's own 320x200 or
+// 360x400 beside it, and never one shot over another.
 #include "platform/sdl/screenshot.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,12 @@
 namespace qm {
 namespace {
 
+uint32_t Rgb(const FrameImage& image, int x, int y) {
+  const Rgb6 c = image.palette[image.At(x, y)];
+  return static_cast<uint32_t>(To8Bit(c.r)) << 16 | static_cast<uint32_t>(To8Bit(c.g)) << 8 |
+         To8Bit(c.b);
+}
+
 TEST(ScreenshotTest, ThePictureAsSeenAndTheScreensOwnPixels) {
   Screen screen;
   screen.SetScreenMode(ScreenMode::Graphics);
@@ -22,26 +29,74 @@ TEST(ScreenshotTest, ThePictureAsSeenAndTheScreensOwnPixels) {
   screen.SetPixel(319, 199, 15);
   TempDir dir;
   std::string error;
-  const std::optional<ScreenshotFiles> files = SaveScreenshot(screen, true, dir.Path(), std::time(nullptr), &error);
+  const std::optional<ScreenshotFiles> files =
+      SaveScreenshot(screen, true, dir.Path(), std::time(nullptr), &error);
   ASSERT_TRUE(files) << error;
-  EXPECT_TRUE(std::filesystem::path(files->picture).filename().string().starts_with(
-      "quillenmarsh-"));
+  const std::string picture = std::filesystem::path(files->picture).filename().string();
+  EXPECT_TRUE(picture.starts_with("quillenmarsh-")) << picture;
+  EXPECT_TRUE(picture.ends_with("-4x3.png")) << picture;
   EXPECT_EQ(files->exact.substr(0, files->exact.size() - 12),
-            files->picture.substr(0, files->picture.size() - 4));
+            files->picture.substr(0, files->picture.size() - 8));
+  EXPECT_TRUE(files->exact.ends_with("-320x200.png")) << files->exact;
   const std::optional<FrameImage> exact = ReadIndexedPng(files->exact, &error);
   ASSERT_TRUE(exact) << error;
   FrameImage expected;
   RenderFrame(screen, expected, true);
   EXPECT_EQ(exact->pixels, expected.pixels);
-  const std::optional<IndexedPicture> seen = ReadIndexedPngOfAnySize(files->picture, &error);
+  const std::optional<RgbImage> seen = ReadRgbPng(files->picture, &error);
   ASSERT_TRUE(seen) << error;
   ASSERT_EQ(seen->width, 1600);
   ASSERT_EQ(seen->height, 1200);
-  EXPECT_EQ(seen->palette, exact->palette);
+  // Every game pixel 5 by 6, no blend anywhere.
   int wrong = 0;
   for (int y = 0; y < seen->height; ++y) {
-    for (int x = 0; x < seen->width; ++x) {
-      wrong += seen->At(x, y) != expected.pixels[(y / 6) * kScreenWidth + x / 5];
+    for (int x = 0; x < seen->width; ++x) wrong += seen->At(x, y) != Rgb(expected, x / 5, y / 6);
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST(ScreenshotTest, TheTextScreenIsItsOwn360x400AndAs4To3ThreeRowsADotRow) {
+  Screen screen;
+  screen.SetTextColour(14);
+  screen.SetTextBackground(1);
+  screen.PrintText("Hello");
+  screen.MoveCursor(25, 40);
+  screen.WriteText("#");
+  TempDir dir;
+  std::string error;
+  const auto files = SaveScreenshot(screen, true, dir.Path(), std::time(nullptr), &error);
+  ASSERT_TRUE(files) << error;
+  EXPECT_TRUE(files->exact.ends_with("-360x400.png")) << files->exact;
+  const std::optional<FrameImage> exact = ReadIndexedPng(files->exact, &error);
+  ASSERT_TRUE(exact) << error;
+  FrameImage expected;
+  RenderFrame(screen, expected, true);
+  ASSERT_EQ(exact->width, 360);
+  EXPECT_EQ(exact->pixels, expected.pixels);
+  EXPECT_EQ(exact->palette, expected.palette);
+
+  const std::optional<RgbImage> seen = ReadRgbPng(files->picture, &error);
+  ASSERT_TRUE(seen) << error;
+  ASSERT_EQ(seen->width, 1600);
+  ASSERT_EQ(seen->height, 1200);
+  // Each dot row three screen rows, each dot 4.44 columns: the column under a dot's
+  // middle is the dot's own colour, and no screen pixel shows a colour that is not the
+  // dot under it or a blend with its neighbour.
+  int wrong = 0;
+  for (int y = 0; y < 1200; ++y) {
+    for (int dot = 0; dot < 360; ++dot) {
+      const int middle = (dot * 1600 + 800) / 360;
+      wrong += seen->At(middle, y) != Rgb(expected, dot, y / 3);
+    }
+    for (int x = 0; x < 1600; ++x) {
+      const int dot = x * 360 / 1600;
+      const uint32_t c = seen->At(x, y);
+      auto dot_colour = [&](int d) { return Rgb(expected, d, y / 3); };
+      const bool pure = c == dot_colour(dot) || (dot > 0 && c == dot_colour(dot - 1)) ||
+                        (dot < 359 && c == dot_colour(dot + 1));
+      const bool between_unlike = (dot > 0 && dot_colour(dot - 1) != dot_colour(dot)) ||
+                                  (dot < 359 && dot_colour(dot + 1) != dot_colour(dot));
+      wrong += !pure && !between_unlike;
     }
   }
   EXPECT_EQ(wrong, 0);
@@ -56,10 +111,11 @@ TEST(ScreenshotTest, ASecondShotInTheSameSecondGetsANumber) {
   const auto second = SaveScreenshot(screen, true, dir.Path(), taken, &error);
   const auto third = SaveScreenshot(screen, true, dir.Path(), taken, &error);
   ASSERT_TRUE(first && second && third) << error;
-  const std::string stem = first->picture.substr(0, first->picture.size() - 4);
-  EXPECT_EQ(second->picture, stem + "-2.png");
-  EXPECT_EQ(second->exact, stem + "-2-320x200.png");
-  EXPECT_EQ(third->picture, stem + "-3.png");
+  ASSERT_TRUE(first->picture.ends_with("-4x3.png"));
+  const std::string stem = first->picture.substr(0, first->picture.size() - 8);
+  EXPECT_EQ(second->picture, stem + "-2-4x3.png");
+  EXPECT_EQ(second->exact, stem + "-2-360x400.png");
+  EXPECT_EQ(third->picture, stem + "-3-4x3.png");
   for (const auto& shot : {*first, *second, *third}) {
     EXPECT_TRUE(FileExists(shot.picture) && FileExists(shot.exact)) << shot.picture;
   }

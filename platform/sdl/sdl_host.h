@@ -15,6 +15,7 @@
 #include "platform/host.h"
 #include "platform/kit/disk_files.h"
 #include "platform/replay.h"
+#include "platform/sdl/command_line.h"
 #include "platform/sdl/gamepad.h"
 #include "platform/sdl/present_watcher.h"
 #include "platform/sdl/quit_on_signal.h"
@@ -28,6 +29,9 @@
 namespace qm {
 
 struct SdlHostOptions {
+  // The command line as the player gave it, for an option that holds for this game only
+  // and acts in the host: it reads its field here, where it acts.
+  GameOptions given;
   WindowLayout layout;
   // Losing the keyboard's focus or being minimised pauses the game, as the Pause key does.
   bool pause_on_focus_loss = true;
@@ -63,6 +67,8 @@ class SdlHost : public Host {
   void WaitUntil(double t) override;
   void Poll(bool idle) override;
   FileService& Files() override;
+  // Stands over the picture while another game keeps the record's lock.
+  void LockWaitNotice(std::string_view notice) override;
   std::string WorkingDirectory() override;
   std::vector<std::string> DataDirectories() override;
   void FileWritten(std::string_view name, int64_t position,

@@ -1,5 +1,6 @@
-// Shows the emulated screen in the window. The VGA's 320x200 filled a 4:3 monitor, so
-// its pixels were taller than wide; the picture keeps that shape at any window size.
+// Shows the emulated screen in the window. The VGA's 320x200 and its text mode's 360x400
+// both filled a 4:3 monitor, so their pixels were taller or wider than square; the picture
+// keeps that shape at any window size.
 #include "platform/sdl/sdl_window.h"
 
 #include <algorithm>
@@ -90,14 +91,22 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowLayout& layout, std::stri
     *error = SDL_GetError();
     return nullptr;
   }
-  w->texture_ = SDL_CreateTexture(w->renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                  SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
-  if (w->texture_ == nullptr) {
+  if (!w->MakeTexture(Raster{kScreenWidth, kScreenHeight})) {
     *error = SDL_GetError();
     return nullptr;
   }
-  SDL_SetTextureScaleMode(w->texture_, SDL_ScaleModeNearest);
   return w;
+}
+
+bool SdlWindow::MakeTexture(Raster raster) {
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  texture_filled_ = false;
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                               raster.width, raster.height);
+  if (texture_ == nullptr) return false;
+  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+  texture_raster_ = raster;
+  return true;
 }
 
 SdlWindow::~SdlWindow() {
@@ -116,13 +125,20 @@ void SdlWindow::Show(const FrameImage& image, const OverlayMask& marks) {
 }
 
 void SdlWindow::ShowThroughRenderer(const FrameImage& image, const OverlayMask& marks) {
+  // A texture of each raster in turn, as the mode changes.
+  const Raster raster{image.width, image.height};
+  if (raster != texture_raster_ && !MakeTexture(raster)) return;
+  const bool with_marks = marks.width == image.width && marks.height == image.height;
   // Only the band of rows that changed goes into the texture; the card scales it all.
-  const bool whole = !texture_filled_ || image.palette != texture_image_.palette;
-  int first = kScreenHeight, end = 0;
-  for (int y = 0; y < kScreenHeight; ++y) {
-    const size_t offset = static_cast<size_t>(y) * kScreenWidth;
+  const bool whole = !texture_filled_ || image.palette != texture_image_.palette ||
+                     !with_marks || texture_marks_.width != marks.width ||
+                     texture_marks_.height != marks.height;
+  const auto row_length = static_cast<size_t>(raster.width);
+  int first = raster.height, end = 0;
+  for (int y = 0; y < raster.height; ++y) {
+    const size_t offset = static_cast<size_t>(y) * row_length;
     if (whole ||
-        std::memcmp(&image.pixels[offset], &texture_image_.pixels[offset], kScreenWidth) != 0 ||
+        std::memcmp(&image.pixels[offset], &texture_image_.pixels[offset], row_length) != 0 ||
         marks.RowDiffers(texture_marks_, y)) {
       first = std::min(first, y);
       end = y + 1;
@@ -136,34 +152,33 @@ void SdlWindow::ShowThroughRenderer(const FrameImage& image, const OverlayMask& 
   }
   void* pixels = nullptr;
   int pitch = 0;
-  const SDL_Rect band{0, first, kScreenWidth, end - first};
+  const SDL_Rect band{0, first, raster.width, end - first};
   if (first < end && SDL_LockTexture(texture_, &band, &pixels, &pitch) == 0) {
     for (int y = first; y < end; ++y) {
       auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) +
                                               static_cast<ptrdiff_t>(y - first) * pitch);
-      const size_t offset = static_cast<size_t>(y) * kScreenWidth;
-      const uint8_t* from = &image.pixels[offset];
-      if (marks.HasMarks(y)) {
-        const MarkPixel* mark = &marks.pixels[offset];
+      const uint8_t* from = &image.pixels[static_cast<size_t>(y) * row_length];
+      if (with_marks && marks.HasMarks(y)) {
+        const MarkPixel* mark = marks.Row(y);
         // The shade keeps the texture opaque.
-        for (int x = 0; x < kScreenWidth; ++x) {
+        for (size_t x = 0; x < row_length; ++x) {
           row[x] = MarkedColour(colours[from[x]], mark[x]) | 0xFF000000u;
         }
       } else {
-        for (int x = 0; x < kScreenWidth; ++x) row[x] = colours[from[x]];
+        for (size_t x = 0; x < row_length; ++x) row[x] = colours[from[x]];
       }
     }
     SDL_UnlockTexture(texture_);
     texture_image_ = image;
     texture_marks_ = marks;
-    texture_filled_ = true;
+    texture_filled_ = with_marks;
   }
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
-  const Placement placement = PicturePlacement(scaling_, width, height);
+  const Placement placement = PicturePlacement(scaling_, raster, width, height);
   const SDL_Rect target = ToSdlRect(placement);
   SDL_Texture* shown = texture_;
-  if (scaling_ == ScalingMode::kSharp && PrepareSharpTexture(target.w, target.h)) {
+  if (scaling_ == ScalingMode::kSharp && PrepareSharpTexture(raster, target.w, target.h)) {
     SDL_SetRenderTarget(renderer_, sharp_texture_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     SDL_SetRenderTarget(renderer_, nullptr);
@@ -175,9 +190,9 @@ void SdlWindow::ShowThroughRenderer(const FrameImage& image, const OverlayMask& 
   SDL_RenderPresent(renderer_);
 }
 
-bool SdlWindow::PrepareSharpTexture(int width, int height) {
-  const int big_width = kScreenWidth * SharpMultiple(kScreenWidth, width);
-  const int big_height = kScreenHeight * SharpMultiple(kScreenHeight, height);
+bool SdlWindow::PrepareSharpTexture(Raster raster, int width, int height) {
+  const int big_width = raster.width * SharpMultiple(raster.width, width);
+  const int big_height = raster.height * SharpMultiple(raster.height, height);
   if (sharp_texture_ != nullptr && big_width == sharp_width_ && big_height == sharp_height_) {
     return true;
   }
@@ -200,7 +215,8 @@ void SdlWindow::ShowOnSurface(const FrameImage& image, const OverlayMask& marks)
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr || surface->format->BytesPerPixel != 4) return;
   ScalingMode mode = scaling_;
-  Placement placement = PicturePlacement(mode, surface->w, surface->h);
+  const Raster raster{image.width, image.height};
+  Placement placement = PicturePlacement(mode, raster, surface->w, surface->h);
   if (placement.x < 0 || placement.y < 0) {
     // Smaller than one whole pixel of each: the letterbox, nearest.
     mode = ScalingMode::kNearest;
@@ -208,18 +224,22 @@ void SdlWindow::ShowOnSurface(const FrameImage& image, const OverlayMask& marks)
   }
   const SDL_Rect target = ToSdlRect(placement);
   if (target.w <= 0 || target.h <= 0) return;
-  // A new or resized surface means drawing it all, borders included. Otherwise only the
-  // rows that changed are drawn and sent: in a game that is the ball and the edges of
-  // the bricks.
+  // A new or resized surface, or a picture that stands elsewhere on it (integer scaling
+  // of the other raster), means drawing it all, borders included. Otherwise only the rows
+  // that changed are drawn and sent: in a game that is the ball and the edges of the
+  // bricks.
   const bool whole = surface != surface_ || surface->w != surface_width_ ||
-                     surface->h != surface_height_;
+                     surface->h != surface_height_ || target.x != surface_target_.x ||
+                     target.y != surface_target_.y || target.w != surface_target_.w ||
+                     target.h != surface_target_.h;
   if (whole || scaler_.Width() != target.w || scaler_.Height() != target.h) {
-    scaler_.Configure(mode, target.w, target.h);
+    scaler_.Configure(mode, raster, target.w, target.h);
   }
   const std::array<uint32_t, 256> colours = SurfaceColours(image.palette, surface->format);
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
   if (whole) {
-    SDL_memset(surface->pixels, 0, static_cast<size_t>(surface->h) * surface->pitch);
+    SDL_memset(surface->pixels, 0,
+               static_cast<size_t>(surface->h) * static_cast<size_t>(surface->pitch));
   }
   uint32_t* origin = reinterpret_cast<uint32_t*>(
                          static_cast<uint8_t*>(surface->pixels) +
@@ -240,6 +260,7 @@ void SdlWindow::ShowOnSurface(const FrameImage& image, const OverlayMask& marks)
   surface_ = surface;
   surface_width_ = surface->w;
   surface_height_ = surface->h;
+  surface_target_ = target;
 }
 
 void SdlWindow::ToggleFullScreen() {

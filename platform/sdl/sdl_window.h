@@ -1,5 +1,5 @@
-// The window that shows the emulated screen: 320x200 stretched to 4:3 as on a CRT,
-// letterboxed, scaled sharp, nearest or by whole pixels, in a window or full screen, with
+// The window that shows the emulated screen: 320x200 or 360x400 stretched to 4:3 as on
+// a CRT, letterboxed, scaled sharp, nearest or by whole pixels, in a window or full screen, with
 // the host's marks over it. Only the rows that changed are drawn again.
 #pragma once
 
@@ -59,12 +59,15 @@ class SdlWindow {
 
   // Sharp scaling on the card: the picture drawn nearest into a whole multiple of itself,
   // which the card then reduces smoothly. False when the card cannot.
-  bool PrepareSharpTexture(int width, int height);
+  bool PrepareSharpTexture(Raster raster, int width, int height);
+  // The streaming texture for pictures of `raster`; false when the card has none.
+  bool MakeTexture(Raster raster);
 
   ScalingMode scaling_ = ScalingMode::kSharp;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  Raster texture_raster_;
   // What the texture holds, so that only the rows that changed go into it.
   FrameImage texture_image_;
   OverlayMask texture_marks_;
@@ -76,6 +79,7 @@ class SdlWindow {
   SDL_Surface* surface_ = nullptr;  // the surface last drawn on, to see it change
   int surface_width_ = 0;
   int surface_height_ = 0;
+  SDL_Rect surface_target_{0, 0, 0, 0};  // where the picture stood on it
   PictureScaler scaler_;
   std::vector<SDL_Rect> rects_;
   bool full_screen_ = false;

@@ -11,6 +11,7 @@ namespace qm {
 
 SdlHostOptions WindowOptions(const GameOptions& given, const std::string& settings_path) {
   SdlHostOptions options;
+  options.given = given;
   options.settings_path = settings_path;
   std::vector<std::string> problems;
   const Settings saved = ReadSettings(options.settings_path, &problems);

@@ -2,11 +2,14 @@
 // The page's side of the web host, as Module.qm: the game's clock, which stops while the
 // game is paused; the waits the program's sleeps become, which a key or a pause ends
 // early; the typed keys; the canvas; the speaker as square waves on the audio clock; the
-// save of the page's files to IndexedDB; a replay given to the page, played instead of a
-// game. The page (index.html) listens through Module.qm.on(...) and never reaches into
-// the game.
+// record in IndexedDB under a lock shared by the page's tabs, and the page's other files
+// in memory; a replay given to the page, played instead of a game. The page (index.html)
+// listens through Module.qm.on(...) and never reaches into the game.
 Module.qm = (function () {
-  const listeners = { pause: [], resume: [], show: [], tone: [], end: [], replay: [] };
+  // A notice is {kind, text}: kind "store" once, when a damaged store was set aside;
+  // kind "lock" while the game waits for another tab's hold on the record, "" at its end.
+  const listeners = { pause: [], resume: [], show: [], tone: [], end: [], replay: [],
+                      notice: [] };
   // The program's end is told to a listener that comes after it, too: a program that
   // cannot start ends while the page's own script is still to run.
   let endStatus = null;
@@ -157,7 +160,8 @@ Module.qm = (function () {
     return text.length;
   }
 
-  // --- the canvas, drawn only when the game's screen changed, sharp at any size
+  // --- the canvas, drawn only when the game's screen changed, sharp at any size, from the
+  // raster of the screen's mode (320x200 in graphics, 360x400 in the text mode)
   let image = null;
   let picture = null;
   let firstShow = null;
@@ -169,7 +173,11 @@ Module.qm = (function () {
     }
     image.data.set(HEAPU8.subarray(rgba, rgba + width * height * 4));
     picture.draw(image);
-    if (firstShow === null) firstShow = performance.now();
+    if (firstShow === null) {
+      firstShow = performance.now();
+      // The title is out: the store is opened behind it, for when the record is wanted.
+      setTimeout(openStore, 0);
+    }
     tell('show', hostNow());
   }
 
@@ -281,36 +289,210 @@ Module.qm = (function () {
     if (on) silence(); else sound();
   }
 
-  // --- files: the working directory /save lives in IndexedDB, read before the program
-  // starts, and written back after every write of the game. The read begins as soon as
-  // the file system exists (preInit), while the .wasm still compiles: begun before the
-  // program's run (preRun), it would follow the compile, and the first frame with it.
-  Module.preInit = Module.preInit || [];
-  Module.preInit.push(() => {
-    FS.mkdir('/save');
-    FS.mount(IDBFS, {}, '/save');
-    addRunDependency('qm-load');
-    FS.syncfs(true, (error) => {
-      if (error) console.warn('Quillenmarsh: the stored best score cannot be read', error);
-      removeRunDependency('qm-load');
+  // --- the record, kept in IndexedDB where the page kept it before: database "/save",
+  // its object store "FILE_DATA", the entry "/save/BrickDat.brk" with the file's bytes in
+  // `contents`, so that a best score set by an earlier page is found again. The title
+  // needs none of it: the store is opened once the first picture is out, and the program
+  // waits for it only when it first opens the record (at "3", or after a game).
+  const kStore = '/save';
+  const kStoreVersion = 21;
+  const kFiles = 'FILE_DATA';
+  const kFileMode = 0o100644;   // what a plain file's entry says it is
+  const kStoredNames = new Set(['BrickDat.brk']);
+  let storeOpening = null;      // resolves to the database, or null where none can be had
+  let setAside = [];            // what was found damaged and kept under another name
+  const keyOf = (name) => `${kStore}/${name}`;
+  const isFileEntry = (entry) => entry !== null && typeof entry === 'object' &&
+    (entry.mode & 0o170000) === 0o100000 && entry.contents instanceof Uint8Array;
+  function asked(request) {
+    return new Promise((resolve, reject) => {
+      request.onsuccess = () => resolve(request.result);
+      request.onerror = (event) => { event.preventDefault(); reject(request.error); };
     });
-  });
-  function save() {
+  }
+  function finished(transaction) {
+    return new Promise((resolve, reject) => {
+      transaction.oncomplete = () => resolve();
+      transaction.onabort = transaction.onerror = (event) => {
+        if (event) event.preventDefault();
+        reject(transaction.error || new Error('the store refused the write'));
+      };
+    });
+  }
+  // The moment a thing was set aside, in its name: "2027-01-02 22:30:05".
+  const stamp = () => new Date().toISOString().slice(0, 19).replace('T', ' ');
+  function openAt(version) {
+    const request = indexedDB.open(kStore, version);
+    request.onupgradeneeded = () => {
+      const db = request.result;
+      if (!db.objectStoreNames.contains(kFiles)) db.createObjectStore(kFiles);
+    };
+    return asked(request).then((db) => {
+      // Another tab setting a damaged store aside needs this one closed; it is opened
+      // again when next wanted.
+      db.onversionchange = () => { db.close(); storeOpening = null; };
+      return db;
+    });
+  }
+  // A database the page cannot use (another version, no object store of ours) is copied
+  // whole, every object store with its keys, under a name of its own, then deleted.
+  async function setAsideDatabase(why) {
+    const old = await asked(indexedDB.open(kStore));
+    const name = `${kStore} (set aside ${stamp()})`;
+    const stores = [];
+    for (const storeName of old.objectStoreNames) {
+      const store = old.transaction(storeName).objectStore(storeName);
+      const [keys, values] = await Promise.all([asked(store.getAllKeys()), asked(store.getAll())]);
+      stores.push({ storeName, keyPath: store.keyPath, autoIncrement: store.autoIncrement,
+                    keys, values });
+    }
+    old.close();
+    const copy = indexedDB.open(name, 1);
+    copy.onupgradeneeded = () => {
+      for (const s of stores) {
+        copy.result.createObjectStore(s.storeName, s.keyPath === null
+          ? { autoIncrement: s.autoIncrement }
+          : { keyPath: s.keyPath, autoIncrement: s.autoIncrement });
+      }
+    };
+    const kept = await asked(copy);
+    if (stores.length) {
+      const transaction = kept.transaction(stores.map((s) => s.storeName), 'readwrite');
+      for (const s of stores) {
+        const store = transaction.objectStore(s.storeName);
+        s.values.forEach((value, i) => {
+          if (s.keyPath === null) store.put(value, s.keys[i]); else store.put(value);
+        });
+      }
+      await finished(transaction);
+    }
+    kept.close();
+    await asked(indexedDB.deleteDatabase(kStore));
+    setAside.push(`its store was ${why}, and is kept as "${name}"`);
+  }
+  // An entry of the record that is no file (a folder in its place) is moved aside.
+  async function setAsideEntry(db, name, entry) {
+    const key = `${keyOf(name)} (set aside ${stamp()})`;
+    const transaction = db.transaction(kFiles, 'readwrite', { durability: 'strict' });
+    transaction.objectStore(kFiles).put(entry, key);
+    transaction.objectStore(kFiles).delete(keyOf(name));
+    await finished(transaction);
+    setAside.push(`its ${name} was no file, and is kept as "${key}"`);
+  }
+  async function openStoreNow() {
+    if (typeof indexedDB === 'undefined') return null;
+    let db = null;
+    let why = null;
+    try {
+      db = await openAt(kStoreVersion);
+      if (!db.objectStoreNames.contains(kFiles)) {
+        db.close();
+        db = null;
+        why = 'without its files';
+      }
+    } catch (error) {
+      if (!error || error.name !== 'VersionError') throw error;
+      why = 'of another version';
+    }
+    if (why) {
+      await setAsideDatabase(why);
+      db = await openAt(kStoreVersion);
+    }
+    for (const name of kStoredNames) {
+      const entry = await asked(db.transaction(kFiles).objectStore(kFiles).get(keyOf(name)));
+      if (entry !== undefined && !isFileEntry(entry)) await setAsideEntry(db, name, entry);
+    }
+    return db;
+  }
+  // Opened once, and set right by one tab at a time: two tabs finding one damaged store
+  // set it aside once.
+  function openStore() {
+    if (storeOpening) return storeOpening;
+    const open = () => openStoreNow().catch((error) => {
+      console.warn('Quillenmarsh: the stored best score cannot be kept', error);
+      return null;
+    });
+    storeOpening = (navigator.locks ? navigator.locks.request('quillenmarsh store', open)
+                                    : open()).then((db) => {
+      if (setAside.length) tell('notice', { kind: 'store', text: setAside.join('; ') });
+      setAside = [];
+      return db;
+    });
+    return storeOpening;
+  }
+  // The stored bytes of a file the page keeps, or null for none.
+  async function readStored(name) {
+    const db = await openStore();
+    if (!db) return null;
+    const entry = await asked(db.transaction(kFiles).objectStore(kFiles).get(keyOf(name)));
+    return isFileEntry(entry) ? entry.contents : null;
+  }
+  // True once the bytes are in the store to stay.
+  async function writeStored(name, bytes) {
+    const db = await openStore();
+    if (!db) return false;
+    try {
+      const transaction = db.transaction(kFiles, 'readwrite', { durability: 'strict' });
+      transaction.objectStore(kFiles).put({ timestamp: new Date(), mode: kFileMode,
+                                            contents: bytes }, keyOf(name));
+      await finished(transaction);
+      return true;
+    } catch (error) {
+      console.warn('Quillenmarsh: the best score cannot be stored', error);
+      return false;
+    }
+  }
+
+  // --- the record's lock, across every tab of the page's origin: a game takes it to read
+  // the record again and write it only if still beaten. A tab that closes lets go of it.
+  const heldLocks = new Map();  // name -> the function that lets go
+  function tryLock(name) {
+    if (!navigator.locks) return Promise.resolve(2);
     return new Promise((resolve) => {
-      FS.syncfs(false, (error) => {
-        if (error) console.warn('Quillenmarsh: the best score cannot be stored', error);
-        resolve(error ? 0 : 1);
-      });
+      navigator.locks.request(`quillenmarsh ${keyOf(name)}`, { ifAvailable: true }, (lock) => {
+        if (!lock) { resolve(1); return undefined; }
+        resolve(0);
+        return new Promise((release) => heldLocks.set(name, release));
+      }).catch(() => resolve(2));
     });
+  }
+  function unlock(name) {
+    const release = heldLocks.get(name);
+    heldLocks.delete(name);
+    if (release) release();
+  }
+
+  // --- the page's other files, in memory: the title picture, fetched beside the page as
+  // soon as this script runs, and a replay given to the page (below).
+  const pageFiles = new Map();  // path -> promise of its bytes, or of null
+  function fetched(url, options) {
+    return fetch(url, options)
+      .then((response) => (response.ok ? response.arrayBuffer() : null))
+      .then((buffer) => (buffer ? new Uint8Array(buffer) : null), () => null);
+  }
+  pageFiles.set('/data/Bricks.efx', fetched('Bricks.efx'));
+  // The bytes of the last file asked for, until the program copies them out.
+  let fileBytes = null;
+  function keep(bytes) {
+    fileBytes = bytes;
+    return bytes ? bytes.length : -1;
+  }
+  function takeFile(out) {
+    if (fileBytes) HEAPU8.set(fileBytes, out);
+    fileBytes = null;
   }
 
   // --- a replay given to the page: one the player picked, handed over the page's reload
-  // in sessionStorage, or ?replay=NAME, a file beside the page. NAME is a plain file name,
-  // so that nothing else the server has is reachable through it. The program finds it
-  // in the page's memory as /given/NAME.
+  // in sessionStorage, a link's (#run=, see run_link.js), or ?replay=NAME, a file beside
+  // the page. NAME is a plain file name, so that nothing else the server has is reachable
+  // through it. The program is started as "--replay /given/NAME" and reads the replay's
+  // bytes through the web host's files (web_files.cpp), which ask for them here
+  // (pageFile): they live only in the page's memory, and the playback's record with them,
+  // never in the store. Whatever hands the page a replay puts it in `given` before the
+  // program starts.
   const kPicked = 'quillenmarsh-picked-replay';
   const kPlainName = /^[A-Za-z0-9][A-Za-z0-9._-]{0,99}$/;
-  let given = null;        // {name, bytes} or {name, url}
+  let given = null;        // {name, bytes}, {name, link} or {name, url}
   let refusal = null;      // why ?replay= names nothing the page may fetch
   try {
     const bytes = sessionStorage.getItem(kPicked);
@@ -323,6 +505,12 @@ Module.qm = (function () {
   } catch (error) {
     // No sessionStorage (a sandboxed frame): nothing was picked.
   }
+  const linked = QmRunLink.codeIn(location.hash);
+  if (!given && linked !== null) given = { name: 'link.rpl', link: QmRunLink.decode(linked) };
+  // A link pasted over the page's address changes only its fragment: the page plays it.
+  window.addEventListener('hashchange', () => {
+    if (QmRunLink.codeIn(location.hash) !== null) location.reload();
+  });
   const named = new URLSearchParams(location.search).get('replay');
   if (!given && named !== null) {
     if (kPlainName.test(named)) {
@@ -337,21 +525,27 @@ Module.qm = (function () {
     Module.noInitialRun = true;
     Module.postRun = [].concat(Module.postRun || [], () => replayEnded(2, refusal));
   }
-  // Fetched while the .wasm compiles; written once the program's memory exists. One not
-  // there is not written: the program says so itself.
-  const givenBytes = !given ? null : given.bytes ? Promise.resolve(given.bytes)
-    : fetch(given.url, { cache: 'no-store' })
-      .then((response) => (response.ok ? response.arrayBuffer() : null))
-      .then((buffer) => (buffer ? new Uint8Array(buffer) : null), () => null);
-  Module.preRun = [].concat(Module.preRun || [], () => {
-    if (!given) return;
-    FS.mkdir('/given');
-    addRunDependency('qm-given');
-    givenBytes.then((bytes) => {
-      if (bytes) FS.writeFile('/given/' + given.name, bytes);
-      removeRunDependency('qm-given');
+  // Fetched or decoded while the .wasm compiles. One not there is no file: the program
+  // says so itself. A link the page cannot decode is refused here, and the program is
+  // never started: it waits for the decoding, which then never lets it go.
+  if (given) {
+    pageFiles.set('/given/' + given.name, given.bytes ? Promise.resolve(given.bytes)
+      : given.link ? given.link.catch(() => null) : fetched(given.url, { cache: 'no-store' }));
+  }
+  if (given && given.link) {
+    Module.preRun = [].concat(Module.preRun || [], () => {
+      addRunDependency('qm-link');
+      given.link.then(() => removeRunDependency('qm-link'),
+                      (error) => replayEnded(2, `quillenmarsh: ${error.message}`));
     });
-  });
+  }
+  // The link to the run that ended, for the page's address; a refusal (Error) for a run
+  // no link can carry.
+  async function runLink() {
+    if (replay === null) throw new Error('no run has ended');
+    const code = await QmRunLink.encode(new TextEncoder().encode(replay));
+    return location.origin + location.pathname + QmRunLink.marker + code;
+  }
   // Hands a picked file to the page as it loads again; resolves to why it cannot, if so.
   function pickReplay(file) {
     const name = kPlainName.test(file.name) ? file.name : 'picked.rpl';
@@ -411,7 +605,16 @@ Module.qm = (function () {
     show,
     tone,
     stopFrom,
-    save,
+    // The page's files, each call giving the length of what the program then copies out
+    // with takeFile, -1 for none.
+    readStored: (name) => readStored(name).then(keep, () => -1),
+    writeStored,
+    pageFile: (path) => (pageFiles.get(path) || Promise.resolve(null)).then(keep),
+    takeFile,
+    tryLock,
+    unlock,
+    storedNames: kStoredNames,
+    lockNotice: (text) => tell('notice', { kind: 'lock', text }),
     ended(status, text) {
       running = false;
       replay = text;
@@ -452,6 +655,7 @@ Module.qm = (function () {
     replay: () => replay,
     endLine: () => endLine,
     givenReplay: () => (given ? given.name : null),
+    runLink,
     pickReplay,
   };
 })();

@@ -5,7 +5,6 @@
 // the closing line through Module.qm.replayEnded.
 #include <emscripten/em_js.h>
 #include <emscripten/emscripten.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -33,9 +32,6 @@ EM_JS(void, QmReplayStarted, (const char* record), {
   Module.qm.replayStarted(UTF8ToString(record));
 });
 
-// A playback's record lives in the page's memory, never in the player's IndexedDB.
-constexpr const char* kPlaybackDirectory = "/playback";
-
 int Refuse(std::string_view path, const std::string& why) {
   const std::string name(path.substr(path.find_last_of('/') + 1));
   const std::string line = "quillenmarsh: " + name + ": " + why;
@@ -45,19 +41,27 @@ int Refuse(std::string_view path, const std::string& why) {
 }
 
 int PlayReplay(const std::string& path) {
+  // A playback's record lives in the page's memory, never in the player's IndexedDB.
+  qm::WebHost host(qm::WebHostOptions{false});
+  bool too_large = false;
+  const std::optional<std::string> text =
+      host.PageFiles().ReadPageFile(path, qm::kMaxReplayBytes, &too_large);
+  if (!text) {
+    return Refuse(path, too_large ? "larger than " + std::to_string(qm::kMaxReplayBytes >> 20) +
+                                        " MiB, which no replay is"
+                                  : std::string(std::strerror(ENOENT)));
+  }
   std::string why;
-  const std::optional<qm::Replay> replay = qm::ReadReplayFile(path, &why);
+  const std::optional<qm::Replay> replay = qm::ParseReplay(*text, &why);
   if (!replay) return Refuse(path, why);
-  if (::mkdir(kPlaybackDirectory, 0755) != 0 && errno != EEXIST) {
-    return Refuse(path, std::string("no folder to play it in: ") + std::strerror(errno));
+  if (const std::optional<std::string> mismatch =
+          qm::StartMismatch(replay->start, qm::StartHereButTheRecord(host))) {
+    return Refuse(path, *mismatch);
   }
-  qm::WebHost host(qm::WebHostOptions{kPlaybackDirectory, false});
-  std::optional<std::string> mismatch = qm::StartMismatch(replay->start, qm::StartHere(host));
-  if (!mismatch && !qm::PrepareReplayRecord(kPlaybackDirectory, replay->start, &why)) {
-    mismatch = why;
-  }
-  if (mismatch) return Refuse(path, *mismatch);
+  if (replay->start.record) host.PageFiles().Put(qm::kRecordFileName, *replay->start.record);
 
+  // The playback's time begins with the program, after its files were read.
+  host.StartClock();
   qm::ReplayPlayer player(*replay, host);
   host.PlayReplay(&player);
   QmReplayStarted(qm::ReplayRecordLine(replay->start).c_str());
@@ -86,10 +90,14 @@ int main(int argc, char** argv) {
   qm::WebHost host;
   // Every game in the page is recorded, so that the page can give its player (or a
   // test) the replay the runner plays back exactly.
-  qm::ReplayRecorder recorder(qm::StartHere(host));
+  qm::ReplayRecorder recorder(qm::StartHereButTheRecord(host));
+  host.StartClock();
   const qm::RunEnd end = qm::RunToEnd(host, &recorder);
-  const std::string replay = qm::FormatReplay(recorder.Finish(end.Status(), end.score, end.time));
+  qm::Replay replay = recorder.Finish(end.Status(), end.score, end.time);
+  // The run began from the record as the game first read it (at "3" or after a game),
+  // which another tab may have changed since the page opened.
+  replay.start.record = host.PageFiles().RecordAtFirstRead();
   const int status = end.status;
-  QmEnded(status, replay.c_str());
+  QmEnded(status, qm::FormatReplay(replay).c_str());
   return status;
 }

@@ -1,7 +1,7 @@
 // The web host: the page's clock, which stops while the game is paused, waits that give
 // the browser its turn and end early on a key, the canvas drawn when the screen changes,
-// the tone schedule as WebAudio square waves, and every write of a file saved to
-// IndexedDB before the game goes on. The page's side is host.js, reached as Module.qm.
+// the tone schedule as WebAudio square waves, and the page's files (web_files.h). The
+// page's side is host.js, reached as Module.qm.
 #include "platform/web/web_host.h"
 
 #include <emscripten/em_js.h>
@@ -38,8 +38,7 @@ EM_JS(void, QmShow, (const uint8_t* rgba, int width, int height),
 EM_JS(void, QmTone, (double start, double end, int frequency),
       { Module.qm.tone(start, end, frequency); });
 EM_JS(void, QmStopFrom, (double at), { Module.qm.stopFrom(at); });
-// True once IndexedDB holds what the page's file system holds.
-EM_ASYNC_JS(int, QmSave, (), { return await Module.qm.save(); });
+EM_JS(void, QmLockNotice, (const char* text), { Module.qm.lockNotice(UTF8ToString(text)); });
 
 constexpr double kNever = std::numeric_limits<double>::infinity();
 // A loop that polls with no wait of its own (the calibration) gives the browser a turn
@@ -52,10 +51,11 @@ constexpr const char* kDataDirectory = "/data";
 }  // namespace
 
 WebHost::WebHost(WebHostOptions options)
-    : options_(std::move(options)),
-      files_(options_.working_directory),
+    : files_(options.keeps_record),
       time_of_day_at_start_(QmStartClock()),
       rgba_(kScreenWidth * kScreenHeight * 4) {}
+
+void WebHost::StartClock() { time_of_day_at_start_ = QmStartClock(); }
 
 void WebHost::PlayReplay(const ReplayPlayer* player) {
   replay_ = player;
@@ -68,10 +68,6 @@ void WebHost::Attach(const Screen& screen, Keyboard& keyboard) {
 }
 
 double WebHost::Now() { return QmNow(); }
-
-FileService& WebHost::Files() { return files_; }
-
-std::string WebHost::WorkingDirectory() { return options_.working_directory; }
 
 std::vector<std::string> WebHost::DataDirectories() { return {kDataDirectory}; }
 
@@ -112,13 +108,9 @@ void WebHost::ToneScheduled(const Tone& tone) {
 
 void WebHost::SoundStopped(double at) { QmStopFrom(at); }
 
-void WebHost::FileWritten(std::string_view name, int64_t position,
-                          std::span<const uint8_t> bytes) {
-  (void)name, (void)position, (void)bytes;
-  if (!options_.save_writes) return;
-  // The write is in the page's memory; the game goes on (and says "Congratulations!")
-  // only once it is in IndexedDB too, as the desktop's is on the disk.
-  if (!QmSave()) Fail("Device I/O error", "WriteBytesAt");
+void WebHost::LockWaitNotice(std::string_view notice) {
+  // Told to the page, which shows it over the picture while another tab holds the record.
+  QmLockNotice(std::string(notice).c_str());
 }
 
 double WebHost::NextShowTime(double now) const {
@@ -141,6 +133,8 @@ void WebHost::ShowIfDue(double now) {
     const Rgb6 c = image.palette[i];
     colours[i] = To8Bit(c.r) | To8Bit(c.g) << 8 | To8Bit(c.b) << 16 | 0xffu << 24;
   }
+  // The canvas takes the raster of the mode: 320x200 or 360x400.
+  rgba_.resize(image.pixels.size() * 4);
   for (size_t i = 0; i < image.pixels.size(); ++i) {
     const uint32_t c = colours[image.pixels[i]];
     rgba_[i * 4] = c & 0xff;
@@ -148,7 +142,7 @@ void WebHost::ShowIfDue(double now) {
     rgba_[i * 4 + 2] = (c >> 16) & 0xff;
     rgba_[i * 4 + 3] = 0xff;
   }
-  QmShow(rgba_.data(), kScreenWidth, kScreenHeight);
+  QmShow(rgba_.data(), image.width, image.height);
   shown_generation_ = screen_->Generation();
 }
 

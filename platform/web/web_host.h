@@ -1,6 +1,6 @@
 // The host the browser page runs the game on: the canvas, the page's keys, WebAudio
-// and the page's IndexedDB, with the program's blocking waits handed back to the
-// browser through Asyncify.
+// and the record in the page's IndexedDB, with the program's blocking waits handed back
+// to the browser through Asyncify.
 #pragma once
 
 #include <cstdint>
@@ -8,17 +8,16 @@
 #include <vector>
 
 #include "platform/host.h"
-#include "platform/kit/disk_files.h"
+#include "platform/web/web_files.h"
 
 namespace qm {
 
 class ReplayPlayer;
 
 struct WebHostOptions {
-  // Where the game keeps BrickDat.brk: the page's folder in IndexedDB, saved after every
-  // write, or for a playback a folder in the page's memory that nothing saves.
-  std::string working_directory = "/save";
-  bool save_writes = true;
+  // Whether BrickDat.brk is the page's record in IndexedDB; for a playback it is in the
+  // page's memory, which nothing saves.
+  bool keeps_record = true;
 };
 
 class WebHost : public Host {
@@ -30,13 +29,16 @@ class WebHost : public Host {
   double TimeOfDayAtStart() override { return time_of_day_at_start_; }
   void WaitUntil(double t) override;
   void Poll(bool idle) override;
-  FileService& Files() override;
-  std::string WorkingDirectory() override;
+  FileService& Files() override { return files_; }
   std::vector<std::string> DataDirectories() override;
+  void LockWaitNotice(std::string_view notice) override;
   void ToneScheduled(const Tone& tone) override;
   void SoundStopped(double at) override;
-  void FileWritten(std::string_view name, int64_t position,
-                   std::span<const uint8_t> bytes) override;
+
+  // The page's files, as the entry reads a given replay and puts a playback's record.
+  WebFiles& PageFiles() { return files_; }
+  // The clock's zero: the program begins now.
+  void StartClock();
 
   // A playback: idle polls wait for the next recorded key's time, and the page takes no
   // keys but Pause, and Escape, which stops it.
@@ -54,8 +56,7 @@ class WebHost : public Host {
   void Yield(double seconds);
   void TakeKeys();
 
-  WebHostOptions options_;
-  DiskFiles files_;
+  WebFiles files_;
   double time_of_day_at_start_ = 0;
   const ReplayPlayer* replay_ = nullptr;
   bool stopped_ = false;

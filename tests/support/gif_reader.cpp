@@ -10,17 +10,22 @@
 
 namespace qm {
 
-RgbPicture ToRgb(const FrameImage& image) {
+RgbPicture MovieRgb(const FrameImage& image) {
   std::array<std::array<uint8_t, 3>, 256> colours;
   for (size_t i = 0; i < colours.size(); ++i) {
     const Rgb6 c = image.palette[i];
     colours[i] = {To8Bit(c.r), To8Bit(c.g), To8Bit(c.b)};
   }
-  RgbPicture rgb(image.pixels.size() * 3);
-  uint8_t* out = rgb.data();
-  for (uint8_t index : image.pixels) {
-    std::memcpy(out, colours[index].data(), 3);
-    out += 3;
+  const bool text = image.width == 360 && image.height == 400;
+  const int wide = 3, tall = text ? 2 : 4, border = text ? 0 : 60;
+  RgbPicture rgb(static_cast<size_t>(kGifWidth) * kGifHeight * 3);
+  for (int y = 0; y < kGifHeight; ++y) {
+    for (int x = 0; x < kGifWidth; ++x) {
+      const bool inside = x >= border && x < kGifWidth - border;
+      const uint8_t index = inside ? image.At((x - border) / wide, y / tall) : 0;
+      std::memcpy(&rgb[(static_cast<size_t>(y) * kGifWidth + static_cast<size_t>(x)) * 3],
+                  colours[index].data(), 3);
+    }
   }
   return rgb;
 }
@@ -42,13 +47,13 @@ std::optional<std::vector<GifFrame>> ReadGifFrames(
     *error = path + ": " + GifErrorString(gif->Error);
     return std::nullopt;
   }
-  if (gif->SWidth != kScreenWidth || gif->SHeight != kScreenHeight) {
-    *error = path + ": not 320x200";
+  if (gif->SWidth != kGifWidth || gif->SHeight != kGifHeight) {
+    *error = path + ": not 1080x800";
     return std::nullopt;
   }
   std::vector<GifFrame> frames;
   // Before the first frame the picture is the background; this game's frames cover it all.
-  RgbPicture picture(static_cast<size_t>(kScreenWidth) * kScreenHeight * 3, 0);
+  RgbPicture picture(static_cast<size_t>(kGifWidth) * kGifHeight * 3, 0);
   RgbPicture before_frame;
   int64_t start = 0;
   int previous_disposal = -1;
@@ -69,15 +74,15 @@ std::optional<std::vector<GifFrame>> ReadGifFrames(
     }
     frame.start = start;
     start += frame.delay;
-    if (frame.left < 0 || frame.top < 0 || frame.left + frame.width > kScreenWidth ||
-        frame.top + frame.height > kScreenHeight) {
+    if (frame.left < 0 || frame.top < 0 || frame.left + frame.width > kGifWidth ||
+        frame.top + frame.height > kGifHeight) {
       *error = path + ": frame " + std::to_string(i) + " lies outside the picture";
       return std::nullopt;
     }
     // What the frame before leaves under this one.
     if (previous_disposal == DISPOSE_BACKGROUND) {
       for (int y = previous.top; y < previous.top + previous.height; ++y) {
-        std::fill_n(&picture[(static_cast<size_t>(y) * kScreenWidth + previous.left) * 3],
+        std::fill_n(&picture[(static_cast<size_t>(y) * kGifWidth + previous.left) * 3],
                     previous.width * 3, 0);
       }
     } else if (previous_disposal == DISPOSE_PREVIOUS) {
@@ -98,7 +103,7 @@ std::optional<std::vector<GifFrame>> ReadGifFrames(
           return std::nullopt;
         }
         uint8_t* rgb =
-            &picture[(static_cast<size_t>(frame.top + y) * kScreenWidth + frame.left + x) * 3];
+            &picture[(static_cast<size_t>(frame.top + y) * kGifWidth + frame.left + x) * 3];
         rgb[0] = map->Colors[index].Red;
         rgb[1] = map->Colors[index].Green;
         rgb[2] = map->Colors[index].Blue;

@@ -23,12 +23,18 @@ struct GifFrame {
 // What a frame shows once drawn over the ones before: 8-bit RGB, row after row.
 using RgbPicture = std::vector<uint8_t>;
 
-// The shot's picture in the same colours.
-RgbPicture ToRgb(const FrameImage& image);
+// The movie's picture size, whichever screen it shows.
+inline constexpr int kGifWidth = 1080;
+inline constexpr int kGifHeight = 800;
+
+// The shot's picture as the movie shows it, in the same colours: each text-screen dot a
+// block 3 wide and 2 tall, each graphics pixel 3 wide and 4 tall between borders of 60
+// columns in colour 0.
+RgbPicture MovieRgb(const FrameImage& image);
 
 // Decodes `path` and calls `see` with each frame and the whole picture as it shows then,
 // drawn with the disposal of the frame before it. Nothing (and why in `error`) when it is
-// no GIF or is not 320x200; else the frames, in order.
+// no GIF or is not 1080x800; else the frames, in order.
 std::optional<std::vector<GifFrame>> ReadGifFrames(
     const std::string& path, const std::function<void(const GifFrame&, const RgbPicture&)>& see,
     std::string* error);

@@ -73,17 +73,41 @@ std::optional<IndexedPicture> ReadIndexedPngOfAnySize(const std::string& path,
   return picture;
 }
 
+std::optional<RgbImage> ReadRgbPng(const std::string& path, std::string* error) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) {
+    if (error) *error = path + ": " + image.message;
+    return std::nullopt;
+  }
+  image.format = PNG_FORMAT_RGB;
+  RgbImage out;
+  out.width = static_cast<int>(image.width);
+  out.height = static_cast<int>(image.height);
+  out.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr)) {
+    if (error) *error = path + ": " + image.message;
+    png_image_free(&image);
+    return std::nullopt;
+  }
+  return out;
+}
+
 std::optional<FrameImage> ReadIndexedPng(const std::string& path, std::string* error) {
   std::optional<IndexedPicture> picture = ReadIndexedPngOfAnySize(path, error);
   if (!picture) return std::nullopt;
-  if (picture->width != kScreenWidth || picture->height != kScreenHeight) {
-    if (error) *error = path + ": not 320x200";
+  const bool graphics = picture->width == kScreenWidth && picture->height == kScreenHeight;
+  const bool text = picture->width == kTextRasterWidth && picture->height == kTextRasterHeight;
+  if (!graphics && !text) {
+    if (error) *error = path + ": neither 320x200 nor 360x400";
     return std::nullopt;
   }
-  auto image = std::make_unique<FrameImage>();
-  std::copy(picture->pixels.begin(), picture->pixels.end(), image->pixels.begin());
-  image->palette = picture->palette;
-  return *image;
+  FrameImage image;
+  image.width = picture->width;
+  image.height = picture->height;
+  image.pixels = std::move(picture->pixels);
+  image.palette = picture->palette;
+  return image;
 }
 
 }  // namespace qm

@@ -11,7 +11,8 @@
 
 namespace qm {
 
-// Nothing (and the reason in `error`) unless the file is a 320x200 8-bit indexed PNG.
+// Nothing (and the reason in `error`) unless the file is an 8-bit indexed PNG of one of
+// the screen's rasters, 320x200 or 360x400.
 // The 8-bit palette goes back to the DAC's 6-bit values.
 std::optional<FrameImage> ReadIndexedPng(const std::string& path, std::string* error);
 
@@ -25,5 +26,18 @@ struct IndexedPicture {
 };
 std::optional<IndexedPicture> ReadIndexedPngOfAnySize(const std::string& path,
                                                       std::string* error);
+
+// Any PNG as 8-bit RGB, three bytes a pixel, row after row.
+struct RgbImage {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgb;
+  uint32_t At(int x, int y) const {
+    const uint8_t* p = &rgb[(static_cast<size_t>(y) * static_cast<size_t>(width) +
+                             static_cast<size_t>(x)) * 3];
+    return static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2];
+  }
+};
+std::optional<RgbImage> ReadRgbPng(const std::string& path, std::string* error);
 
 }  // namespace qm

@@ -33,6 +33,13 @@ class PollByPollHost : public HeadlessHost {
 
 }  // namespace
 
+std::vector<ScriptedKey> ScriptKeys(const std::string& script) {
+  std::string error;
+  std::optional<std::vector<ScriptedKey>> keys = ParseKeyScript(script, &error);
+  if (!keys) ADD_FAILURE() << "bad key script \"" << script << "\": " << error;
+  return keys.value_or(std::vector<ScriptedKey>{});
+}
+
 ScriptRun RunScript(const ScriptOptions& options) {
   ScriptRun run;
   std::string error;

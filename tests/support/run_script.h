@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/headless/scripted_keys.h"
 #include "platform/kit/frame_image.h"
 #include "platform/host.h"
 #include "platform/kit/run_end.h"
@@ -44,6 +45,10 @@ struct ScriptRun {
   Replay replay;                    // when recorded
   bool replay_reached = false;      // when played: it reached the recorded end
 };
+
+// The keys of a script as the runner's --keys reads it; a script that does not read fails
+// the test that asked, and gives no keys.
+std::vector<ScriptedKey> ScriptKeys(const std::string& script);
 
 // A bad key script or a shot the run never reached fails the test that asked for it.
 ScriptRun RunScript(const ScriptOptions& options);

@@ -3,10 +3,14 @@
 // through the runner.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 
+#include "platform/kit/frame_image.h"
 #include "platform/screen.h"
 
 namespace qm {
@@ -14,8 +18,18 @@ namespace qm {
 // The frame buffer, and a shot's pixels, alike.
 using Pixels = std::array<uint8_t, kScreenWidth * kScreenHeight>;
 
-inline int PixelAt(const Pixels& pixels, int x, int y) {
+// Pixel (x, y) of a frame buffer or of a graphics screen's shot.
+inline int PixelAt(std::span<const uint8_t> pixels, int x, int y) {
   return pixels[static_cast<size_t>(y * kScreenWidth + x)];
+}
+
+// A shot of the graphics screen as a frame buffer; nothing for a shot of the text
+// screen, whose raster is another.
+inline std::optional<Pixels> GraphicsPixels(const FrameImage& shot) {
+  if (shot.width != kScreenWidth || shot.height != kScreenHeight) return std::nullopt;
+  Pixels pixels;
+  std::copy(shot.pixels.begin(), shot.pixels.end(), pixels.begin());
+  return pixels;
 }
 
 // Row and column both from 1, as the game places its text.

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/font.h"
+#include "platform/kit/text_font.h"
 #include "platform/screen.h"
 
 namespace qm {
@@ -33,19 +34,41 @@ const std::array<uint8_t, 255>& SearchOrder() {
   return order;
 }
 
+// The cells of the image's raster: 8x8 pixels of the 8x8 font on the graphics screen,
+// 9x16 dots of the 8x16 font on the text screen, the ninth column paper but for the
+// line-drawing codes C0h-DFh, which repeat their eighth.
+struct CellShape {
+  int width, height;
+};
+
+CellShape ShapeOf(const FrameImage& image) {
+  if (image.width == kTextRasterWidth) return {kCellWidth, kCellHeight};
+  return {8, 8};
+}
+
+// Row `j` of `code`'s cell as `width` bits, the leftmost the highest.
+uint16_t GlyphRow(const CellShape& shape, uint8_t code, int j) {
+  if (shape.width == 8) return Glyph(code)[static_cast<size_t>(j)];
+  const uint8_t row = TallGlyph(code)[static_cast<size_t>(j)];
+  const bool repeats = code >= 0xC0 && code <= 0xDF;
+  return static_cast<uint16_t>((row << 1) | (repeats ? (row & 1) : 0));
+}
+
 ReadCell ReadAt(const FrameImage& image, int row, int column) {
-  const int x0 = (column - 1) * 8;
-  const int y0 = (row - 1) * 8;
-  auto pixel = [&](int i, int j) { return image.pixels[(y0 + j) * kScreenWidth + x0 + i]; };
+  const CellShape shape = ShapeOf(image);
+  const int x0 = (column - 1) * shape.width;
+  const int y0 = (row - 1) * shape.height;
+  auto pixel = [&](int i, int j) { return image.At(x0 + i, y0 + j); };
+  const uint16_t all = static_cast<uint16_t>((1u << shape.width) - 1);
 
   const uint8_t first = pixel(0, 0);
   std::optional<uint8_t> second;
-  std::array<uint8_t, 8> mask{};  // bits where the pixel is the first colour
-  for (int j = 0; j < 8; ++j) {
-    for (int i = 0; i < 8; ++i) {
+  std::array<uint16_t, kCellHeight> mask{};  // bits where the pixel is the first colour
+  for (int j = 0; j < shape.height; ++j) {
+    for (int i = 0; i < shape.width; ++i) {
       const uint8_t p = pixel(i, j);
       if (p == first) {
-        mask[j] |= static_cast<uint8_t>(0x80 >> i);
+        mask[static_cast<size_t>(j)] |= static_cast<uint16_t>(1u << (shape.width - 1 - i));
       } else if (!second) {
         second = p;
       } else if (p != *second) {
@@ -56,12 +79,13 @@ ReadCell ReadAt(const FrameImage& image, int row, int column) {
   if (!second) return {' ', -1};
 
   for (uint8_t code : SearchOrder()) {
-    const std::array<uint8_t, 8>& glyph = Glyph(code);
     bool first_drawn = true;
     bool second_drawn = true;
-    for (int j = 0; j < 8; ++j) {
-      first_drawn = first_drawn && glyph[j] == mask[j];
-      second_drawn = second_drawn && glyph[j] == static_cast<uint8_t>(~mask[j]);
+    for (int j = 0; j < shape.height; ++j) {
+      const uint16_t glyph = GlyphRow(shape, code, j);
+      const uint16_t m = mask[static_cast<size_t>(j)];
+      first_drawn = first_drawn && glyph == m;
+      second_drawn = second_drawn && glyph == static_cast<uint16_t>(~m & all);
     }
     if (first_drawn) return {static_cast<char>(code), first};
     if (second_drawn) return {static_cast<char>(code), *second};
@@ -74,6 +98,10 @@ bool InsideText(int row, int column) {
 }
 
 }  // namespace
+
+bool TextCellDot(uint8_t code, int i, int j) {
+  return (GlyphRow(CellShape{kCellWidth, kCellHeight}, code, j) & (0x100 >> i)) != 0;
+}
 
 std::string TextAt(const FrameImage& image, int row, int column, int length) {
   std::string text;

@@ -6,8 +6,10 @@
 // final screen and closing line without touching the page's record, while a damaged
 // replay or one named past the page's folder is refused with its reason alone; a replay
 // that waits at a menu through hundreds of polls after its last key ends at its recorded
-// time; a program the browser cannot fetch or compile is told on the page in the
-// player's words; and no other error reaches the console.
+// time; a damaged store is set aside and said once, and the record kept anew; two tabs
+// racing for the record while a third holder stalls keep the best of them; a program the
+// browser cannot fetch or compile is told on the page in the player's words; and no
+// other error reaches the console.
 //
 //   node page_test.mjs --web BUILD-WEB --runner QUILLENMARSH-HEADLESS
 import assert from 'node:assert/strict';
@@ -16,7 +18,10 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import process from 'node:process';
-import { launch, open, parseArguments, serve, waitForState, watchErrors } from './support.mjs';
+import zlib from 'node:zlib';
+import {
+  launch, open, parseArguments, serve, showsOhNo, waitForState, watchErrors,
+} from './support.mjs';
 
 const args = parseArguments(process.argv.slice(2), ['web', 'runner']);
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'qm-page-test-'));
@@ -124,19 +129,9 @@ async function press(page, key, what, more = 1, ms = 500) {
                 what, 120000, from + more, ms);
 }
 
-// Whether "OH NO!" still stands at row 10, column 15: the screen is cleared for the
-// slides as soon as a key ends its wait.
-function showsOhNo(page) {
-  return page.evaluate(() => {
-    const cells = Module.qm.raster().getContext('2d').getImageData(14 * 8, 9 * 8, 6 * 8, 8).data;
-    for (let i = 0; i < cells.length; i += 4) {
-      if (cells[i] || cells[i + 1] || cells[i + 2]) return true;
-    }
-    return false;
-  });
-}
-
 let extra = null;  // what the server gives besides the build, added to as the test goes
+
+const kDesktop = { width: 1200, height: 1000 };
 
 // A best score set on level 5 with the name "Al", and "n" to the play-again question.
 const kLevel5Keys = '0.1:Space 3:1 4:5 9:x 11:A 11.5:l 12:Enter 14:x 15:n';
@@ -196,6 +191,234 @@ function recordLongWait(more) {
   return { text: forged, line: line[0] };
 }
 
+// A level-5 game with no steering, from the title to its name entry: the ball falls at
+// once, "OH NO!" waits for a key, and the final score slides in.
+async function playToNameEntry(page) {
+  await press(page, 'x', 'the main menu after the calibration', 20);
+  await press(page, '1', 'the difficulty menu');
+  await page.keyboard.press('5');
+  await waitFor(page, () => seen.tones > 0, 'the game-over tune', 120000);
+  await waitFor(page, () => performance.now() - seen.lastShow > 500, 'the wait after "OH NO!"');
+  const beforeSlides = await page.evaluate(() => seen.shows);
+  if (await showsOhNo(page)) await page.keyboard.press(' ');
+  await waitFor(page, (n) => seen.shows >= n, 'the slides of the final score', 120000,
+                beforeSlides + 25);
+}
+
+// From the name entry's end to the program's: the score of the game, from its replay.
+async function finishAndScore(page) {
+  await press(page, ' ', 'the play-again question');
+  await page.keyboard.press('n');
+  await waitFor(page, () => seen.ended !== null, 'the end of the program', 10000);
+  const replay = await page.evaluate(() => Module.qm.replay());
+  return Number(/^end .* score (\d+)$/m.exec(replay)[1]);
+}
+
+// The 25 bytes of a record, as the game writes them: the name in 15, the score's text in 10.
+const recordBytes = (name, score) => name.padEnd(15) + ` ${score}`.padEnd(10);
+const hex = (text) => Buffer.from(text, 'latin1').toString('hex');
+
+// A page of the game's origin that runs nothing, to set up and look at its storage.
+const kBlank = '/blank.html';
+
+// Every IndexedDB database of the page's origin with everything in it, for comparing.
+function everyStore(page) {
+  return page.evaluate(async () => {
+    const asked = (r) => new Promise((resolve, reject) => {
+      r.onsuccess = () => resolve(r.result);
+      r.onerror = () => reject(r.error);
+    });
+    const out = {};
+    for (const { name } of await indexedDB.databases()) {
+      const db = await asked(indexedDB.open(name));
+      out[name] = {};
+      for (const storeName of db.objectStoreNames) {
+        const store = db.transaction(storeName).objectStore(storeName);
+        const [keys, values] = await Promise.all([asked(store.getAllKeys()),
+                                                  asked(store.getAll())]);
+        out[name][storeName] = keys.map((key, i) => {
+          const v = values[i];
+          const shown = v && v.contents instanceof Uint8Array
+            ? { mode: v.mode, contents: new TextDecoder('latin1').decode(v.contents) }
+            : v && typeof v === 'object' && 'mode' in v ? { mode: v.mode } : v;
+          return [String(key).replace(/set aside [0-9-]+ [0-9:]+/, 'set aside WHEN'), shown];
+        });
+      }
+      db.close();
+    }
+    const named = {};
+    for (const name of Object.keys(out)) {
+      named[name.replace(/set aside [0-9-]+ [0-9:]+/, 'set aside WHEN')] = out[name];
+    }
+    return named;
+  });
+}
+
+// The store as a damaged page left it: a database "/save" at `version` whose upgrade puts
+// in `stores` (object store name to [key, value] pairs; contents given as text).
+function plantStore(page, version, stores) {
+  return page.evaluate((version, stores) => new Promise((resolve, reject) => {
+    const request = indexedDB.open('/save', version);
+    request.onupgradeneeded = () => {
+      for (const [storeName, entries] of Object.entries(stores)) {
+        const store = request.result.createObjectStore(storeName);
+        for (const [key, value] of entries) {
+          const v = value && value.contents !== undefined
+            ? { ...value, timestamp: new Date(),
+                contents: Uint8Array.from(value.contents, (c) => c.charCodeAt(0)) }
+            : value;
+          store.put(v, key);
+        }
+      }
+    };
+    request.onsuccess = () => { request.result.close(); resolve(); };
+    request.onerror = () => reject(request.error);
+  }), version, stores);
+}
+
+// Each damaged store the page meets is set aside whole, or the damaged entry in it, and
+// said once; a new record is then kept as on a first visit. An older store of the page's
+// own making is taken up without a word.
+async function damagedStores(browser, server) {
+  const kFile = 0o100644;
+  const kFolder = 0o40755;
+  const old = recordBytes('Old', 580);
+  const fresh = (extra) => ({ '/save': { FILE_DATA: extra } });
+  const rows = [
+    { what: 'a store of another version',
+      version: 30, stores: { FILE_DATA: [['/save/BrickDat.brk', { mode: kFile, contents: old }]] },
+      said: 'of another version',
+      after: { '/save (set aside WHEN)': { FILE_DATA: [['/save/BrickDat.brk',
+                                                        { mode: kFile, contents: old }]] } } },
+    { what: 'a store without its object store',
+      version: 21, stores: { notes: [['note', 'kept']] },
+      said: 'without its files',
+      after: { '/save (set aside WHEN)': { notes: [['note', 'kept']] } } },
+    { what: 'a folder in place of BrickDat.brk',
+      version: 21, stores: { FILE_DATA: [['/save/BrickDat.brk', { mode: kFolder }]] },
+      said: 'BrickDat.brk was no file',
+      after: fresh([['/save/BrickDat.brk (set aside WHEN)', { mode: kFolder }]]) },
+    { what: 'an older store of the page\'s', version: 1, stores: {}, said: null, after: {} },
+    { what: 'the store as an earlier page kept it', version: 21,
+      stores: { FILE_DATA: [['/save', { mode: kFolder }],
+                            ['/save/BrickDat.brk', { mode: kFile, contents: recordBytes('Old', 1) }]] },
+      said: null, after: fresh([['/save', { mode: kFolder }]]) },
+  ];
+  await Promise.all(rows.map(async (row) => {
+    const context = await browser.createBrowserContext();
+    const setUp = await context.newPage({ type: 'window' });
+    await setUp.goto(server.url + kBlank.slice(1));
+    await plantStore(setUp, row.version, row.stores);
+    const { page, errors } = await open(context, server.url, { width: 1200, height: 1000 },
+                                         undefined, { type: 'window' });
+    if (row.said) {
+      await waitFor(page, () => !document.getElementById('store-notice').hidden,
+                    `the word on ${row.what}`, 30000);
+    }
+    await playToNameEntry(page);
+    for (const key of ['N', 'e', 'w']) await page.keyboard.press(key);
+    await press(page, 'Enter', `"Congratulations!" after ${row.what}`);
+    const score = await finishAndScore(page);
+    const notice = await page.evaluate(() => {
+      const n = document.getElementById('store-notice');
+      return n.hidden ? null : n.textContent;
+    });
+    if (row.said) {
+      assert.ok(notice && notice.includes(row.said), `${row.what}: the page says "${notice}"`);
+    } else {
+      assert.equal(notice, null, `${row.what}: nothing to say`);
+    }
+    const stored = await everyStore(setUp);
+    const record = recordBytes('New', score);
+    const files = [...((row.after['/save'] || {}).FILE_DATA || []),
+                   ['/save/BrickDat.brk', { mode: kFile, contents: record }]];
+    files.sort(([a], [b]) => (a < b ? -1 : 1));
+    assert.deepEqual(stored, { ...row.after, '/save': { FILE_DATA: files } },
+                     `${row.what}: what the browser keeps`);
+    // Said once: the next visit finds a sound store and the record in it.
+    await page.reload();
+    await page.waitForFunction(() => Module.qm && Module.qm.firstShow() !== null);
+    await page.evaluate(() => {
+      window.seen = { shows: 0, lastShow: performance.now(), tones: 0, ended: null };
+      Module.qm.on('show', () => { seen.shows += 1; seen.lastShow = performance.now(); });
+    });
+    await press(page, 'x', 'the main menu after the calibration', 20);
+    await press(page, '3', 'the best of the best');
+    assert.equal(await page.evaluate(() => document.getElementById('store-notice').hidden), true,
+                 `${row.what}: said only once`);
+    assert.equal(await storedRecord(page), hex(record), `${row.what}: the record kept`);
+    assert.deepEqual(errors, [], `${row.what}: no errors on the console`);
+    await context.close();
+  }));
+}
+
+// Two tabs end their games while a third holder of the record's lock stalls for 5 s and
+// then stores a record of its own: each tab waits for it, says so, reads the record again
+// and writes only a better one. The best of the three is kept, whole.
+async function racingTabs(browser, server) {
+  const rows = [
+    { what: 'a holder that stores a better record', holder: ['Zed', 99999] },
+    { what: 'a holder that stores a worse record', holder: ['Low', 1] },
+  ];
+  await Promise.all(rows.map(async (row) => {
+    const context = await browser.createBrowserContext();
+    const holder = await context.newPage({ type: 'window' });
+    await holder.goto(server.url + kBlank.slice(1));
+    const tabs = [];
+    for (const name of ['Ann', 'Bob']) {
+      const { page, errors } = await open(context, server.url, { width: 1200, height: 1000 },
+                                         undefined, { type: 'window' });
+      tabs.push({ name, page, errors });
+    }
+    await Promise.all(tabs.map(async ({ name, page }) => {
+      await playToNameEntry(page);
+      for (const key of name) await page.keyboard.press(key);
+    }));
+    await holder.evaluate(() => new Promise((taken) => {
+      navigator.locks.request('quillenmarsh /save/BrickDat.brk', () => {
+        window.takenAt = performance.now();
+        taken();
+        return new Promise((letGo) => { window.letGo = letGo; });
+      });
+    }));
+    for (const { page } of tabs) await page.keyboard.press('Enter');
+    for (const { name, page } of tabs) {
+      await waitFor(page, () => document.getElementById('waiting').classList.contains('on'),
+                    `${name}'s word that another game has the record`, 30000);
+      assert.equal(await page.evaluate(() => document.getElementById('waiting').textContent),
+                   'waiting for another game to finish with the record');
+    }
+    // The holder stalls for 5 s in all, then stores its record and lets go.
+    await holder.evaluate((bytes) => new Promise((done) => {
+      setTimeout(() => {
+        const request = indexedDB.open('/save', 21);
+        request.onsuccess = () => {
+          const db = request.result;
+          const t = db.transaction('FILE_DATA', 'readwrite');
+          t.objectStore('FILE_DATA').put({ timestamp: new Date(), mode: 0o100644,
+            contents: Uint8Array.from(bytes, (c) => c.charCodeAt(0)) }, '/save/BrickDat.brk');
+          t.oncomplete = () => { db.close(); window.letGo(); done(); };
+        };
+      }, Math.max(0, window.takenAt + 5000 - performance.now()));
+    }), recordBytes(...row.holder));
+    const scores = [];
+    for (const { name, page } of tabs) {
+      await waitFor(page, () => !document.getElementById('waiting').classList.contains('on'),
+                    `${name}'s turn at the record`, 30000);
+      await waitFor(page, () => performance.now() - seen.lastShow > 500,
+                    `${name}'s word on the record`);
+      scores.push(await finishAndScore(page));
+    }
+    const entries = [[row.holder[0], row.holder[1]], ['Ann', scores[0]], ['Bob', scores[1]]];
+    const best = Math.max(...entries.map(([, s]) => s));
+    const stored = Buffer.from(await storedRecord(tabs[0].page), 'hex').toString('latin1');
+    assert.ok(entries.some(([name, s]) => s === best && stored === recordBytes(name, s)),
+              `${row.what}: "${stored}" is the best of ${JSON.stringify(entries)}`);
+    for (const { errors } of tabs) assert.deepEqual(errors, [], `${row.what}: no errors`);
+    await context.close();
+  }));
+}
+
 // The page's last words once its program ended: the closing line of a playback, or why
 // the replay could not be played.
 async function endLineOf(page, what, timeout) {
@@ -204,6 +427,16 @@ async function endLineOf(page, what, timeout) {
   return page.evaluate(() => [Module.qm.endLine(),
     getComputedStyle(document.getElementById('ended')).display,
     document.getElementById('end-line').textContent]);
+}
+
+// A replay's text with its check made again for what it holds, as a writer's would be.
+function withCheck(text) {
+  const body = text.slice(0, text.indexOf('check ') >= 0 ? text.lastIndexOf('\ncheck ') + 1 : 0);
+  let hash = 0xcbf29ce484222325n;
+  for (const byte of Buffer.from(body, 'latin1')) {
+    hash = ((hash ^ BigInt(byte)) * 0x100000001b3n) & 0xffffffffffffffffn;
+  }
+  return `${body}check ${hash.toString(16).padStart(16, '0')}\n`;
 }
 
 async function main() {
@@ -218,7 +451,7 @@ async function main() {
   assert.notEqual(damaged, level5.text);
   extra = { '/shots/title.png': fs.readFileSync(title), '/shots/level5.png': level5.shot,
             '/level5.rpl': level5.text, '/damaged.rpl': damaged,
-            '/long-wait.rpl': longWait.text };
+            '/long-wait.rpl': longWait.text, [kBlank]: '<!doctype html><title>blank</title>' };
   const server = await serve(args.web, extra);
   const browser = await launch();
   const allErrors = [];
@@ -227,7 +460,7 @@ async function main() {
     // lets it be at 4:3 with every pixel a sharp block.
     {
       const context = await browser.createBrowserContext();
-      const { page, errors } = await open(context, server.url, { width: 1200, height: 1000 });
+      const { page, errors } = await open(context, server.url, kDesktop);
       await sleep(300);
       const flat = await compareCanvasWith(page, '/shots/title.png');
       assert.deepEqual(flat, { differing: 0, first: null }, 'the title picture in the canvas');
@@ -240,11 +473,53 @@ async function main() {
       await context.close();
     }
 
+    // The canvas takes the raster of the screen's mode, 360x400 at the main menu (the text
+    // mode's 9x16 cells) and 320x200 in a game, and either stands 4:3 at every size of
+    // the page.
+    {
+      const context = await browser.createBrowserContext();
+      const { page, errors } = await open(context, server.url, { width: 1200, height: 1000 });
+      const raster = () => page.evaluate(() => {
+        const r = Module.qm.raster();
+        return `${r.width}x${r.height}`;
+      });
+      const shownAt4To3 = async (what) => {
+        for (const [width, height] of [[1200, 1000], [800, 600], [1366, 768], [600, 900]]) {
+          await page.setViewport({ width, height });
+          await waitFor(page, () => {
+            const canvas = document.getElementById('screen');
+            const box = canvas.getBoundingClientRect();
+            return box.width > 0 && canvas.width === Math.round(box.width * devicePixelRatio);
+          }, `${what}: the canvas at ${width}x${height}`);
+          const box = await page.evaluate(() => {
+            const b = document.getElementById('screen').getBoundingClientRect();
+            return { width: b.width, height: b.height };
+          });
+          assert.ok(Math.abs(box.width / box.height - 4 / 3) < 0.01,
+                    `${what} at ${width}x${height}: ${box.width}x${box.height} is not 4:3`);
+        }
+        await page.setViewport({ width: 1200, height: 1000 });
+      };
+      assert.equal(await raster(), '320x200', 'the title picture');
+      await press(page, 'x', 'the main menu after the calibration', 20);
+      assert.equal(await raster(), '360x400', 'the main menu in the text mode');
+      await shownAt4To3('the main menu');
+      await press(page, '1', 'the difficulty menu');
+      await page.keyboard.press('5');
+      await waitFor(page, () => Module.qm.raster().width === 320, 'the game on the graphics screen');
+      assert.equal(await raster(), '320x200', 'a game');
+      await shownAt4To3('a game');
+      allErrors.push(...errors);
+      await context.close();
+    }
+
     // A whole game on level 5, a pause on the way, a new record, the page's end; then a
     // reload finds the record kept.
     {
       const context = await browser.createBrowserContext();
-      const { page, errors } = await open(context, server.url, { width: 1200, height: 1000 });
+      await context.overridePermissions(server.url.replace(/\/$/, ''),
+                                        ['clipboard-read', 'clipboard-sanitized-write']);
+      const { page, errors } = await open(context, server.url, kDesktop);
       assert.equal(await storedRecord(page), null, 'a new page keeps no record yet');
       await press(page, 'x', 'the main menu after the calibration', 20);
       await press(page, '1', 'the difficulty menu');
@@ -339,6 +614,31 @@ async function main() {
       assert.equal(fs.readFileSync(path.join(replayDir, 'BrickDat.brk')).toString('hex'), record,
                    'the record, page and runner');
 
+      // "Copy a link to this run": a fresh profile opening the link watches the run to the
+      // closing line and the last picture of the runner's --replay of the same run.
+      await page.click('#copy-link');
+      await waitFor(page, () => !document.getElementById('link-said').hidden, 'the link', 10000);
+      const link = await page.$eval('#link', (field) => field.value);
+      assert.equal(await page.evaluate(() => navigator.clipboard.readText()), link,
+                   'the link is on the clipboard');
+      assert.ok(link.startsWith(`${server.url}#run=`) && link.length < 2000,
+                `a link of a level-5 game well under 2000 characters (${link.length})`);
+      {
+        const fresh = await browser.createBrowserContext();
+        const watched = await open(fresh, link, kDesktop);
+        const closing = /^replay: .*$/m.exec(first.out)[0];
+        assert.deepEqual(await endLineOf(watched.page, 'the end of the link\'s run', 60000),
+                         [closing, 'flex', closing], 'the closing line, link and runner');
+        assert.deepEqual(await compareCanvasWith(watched.page, '/shots/final.png'),
+                         { differing: 0, first: null }, 'the last picture, link and runner');
+        assert.equal(await watched.page.evaluate(() =>
+          document.getElementById('playing').innerText),
+                     'Played with no record kept\nReplay link.rpl: Pause holds it, Escape stops it',
+                     'above the picture, the record the run was played against');
+        allErrors.push(...watched.errors);
+        await fresh.close();
+      }
+
       // Started again, the page reads the record back before the program begins.
       const again = await page.$('#again');
       await Promise.all([page.waitForNavigation(), again.click()]);
@@ -355,6 +655,18 @@ async function main() {
       assert.deepEqual(await compareCanvasWith(page, '/shots/level5.png'),
                        { differing: 0, first: null }, 'the playback\'s final screen');
       assert.equal(await storedRecord(page), record, 'a playback leaves the record alone');
+
+      // The runner's link to its own level-5 game, given this page's address, plays here
+      // to its recorded end, and the page's record stays as it was.
+      const runnerLink = runner('--link', level5.file, '--page', server.url);
+      assert.equal(runnerLink.status, 0, runnerLink.stderr);
+      await page.goto('about:blank');
+      await page.goto(runnerLink.stdout.trim());
+      assert.deepEqual(await endLineOf(page, 'the end of the runner\'s link', 60000),
+                       [level5.line, 'flex', level5.line], 'the runner\'s link, played');
+      assert.deepEqual(await compareCanvasWith(page, '/shots/level5.png'),
+                       { differing: 0, first: null }, 'the runner\'s link\'s final screen');
+      assert.equal(await storedRecord(page), record, 'a link\'s playback leaves the record alone');
 
       // Replays the page will not play: each is told, and nothing else happens; the keys
       // of a playback that never began are not offered either.
@@ -379,6 +691,50 @@ async function main() {
       allErrors.push(...errors);
       await context.close();
     }
+
+    // Links the page will not play: each refused with its line, nothing played, the page
+    // still usable and the console quiet.
+    {
+      const context = await browser.createBrowserContext();
+      const { page, errors } = await open(context, server.url, kDesktop);
+      const code = (text) => zlib.deflateSync(Buffer.from(text, 'latin1')).toString('base64url');
+      const level5Code = code(level5.text);
+      const version = /^program (.*)$/m.exec(level5.text)[1];
+      const otherVersion = withCheck(level5.text.replace(/^program .*$/m, 'program 0.9'));
+      for (const [what, run, why] of [
+        ['an empty run', '', "the link carries no run"],
+        ['no base64url', 'not*base64url', "the link's run is not base64url"],
+        ['a truncated deflate', level5Code.slice(0, 200), "the link's run is cut short"],
+        ['bytes after the end', level5Code + code('more'), "the link's run has bytes after its end"],
+        ['40 KB inflating to 40 MiB', zlib.deflateSync(Buffer.alloc(40 << 20)).toString('base64url'),
+         "the link's run inflates to more than 1 MiB, which no replay is"],
+        ['100 MiB of zeros', zlib.deflateSync(Buffer.alloc(100 << 20)).toString('base64url'),
+         "the link's run is longer than 65536 characters, which no replay's is"],
+        ['a digit changed', code(damaged),
+         'link.rpl: damaged: its check does not match what it holds'],
+        ['another version', code(otherVersion),
+         `link.rpl: recorded by Quillenmarsh 0.9, but this is ${version}`],
+      ]) {
+        await page.goto('about:blank');
+        await page.goto(`${server.url}#run=${run}`);
+        const line = `quillenmarsh: ${why}`;
+        assert.deepEqual(await endLineOf(page, `the refusal of ${what}`, 20000),
+                         [line, 'flex', line], what);
+        assert.deepEqual(await page.evaluate(() => [document.getElementById('playing').innerText,
+                                                    Module.qm.firstShow()]),
+                         ['', null], `nothing of ${what} played`);
+        await Promise.all([page.waitForNavigation(), page.click('#again')]);
+        await page.waitForFunction(() => Module.qm && Module.qm.firstShow() !== null,
+                                   { timeout: 20000 });
+        assert.equal(await page.evaluate(() => Module.qm.givenReplay()), null,
+                     `after ${what}, a game`);
+      }
+      allErrors.push(...errors);
+      await context.close();
+    }
+
+    await damagedStores(browser, server);
+    await racingTabs(browser, server);
 
     // A program the browser cannot fetch or compile is told on the page in the player's
     // words, not left as a black canvas; also when the compile has failed before the

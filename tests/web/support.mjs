@@ -99,9 +99,11 @@ export function parseArguments(argv, names) {
 
 // Opens `url` in `context` at `viewport` (puppeteer's: width, height, hasTouch, isMobile)
 // and resolves when the page has shown its first frame; counts its shows and tones in
-// `seen`. `prepare` is given the page before it loads.
-export async function open(context, url, viewport, prepare = async () => {}) {
-  const page = await context.newPage();
+// `seen`. `prepare` is given the page before it loads. A page opened with `options`
+// {type: 'window'} has a window of its own, seen and played beside the others.
+export async function open(context, url, viewport, prepare = async () => {},
+                           options = undefined) {
+  const page = await context.newPage(options);
   const errors = watchErrors(page);
   await page.setViewport(viewport);
   await prepare(page);
@@ -127,5 +129,17 @@ export function waitForState(page, test, what, work, timeout = 60000, ...values)
       seen: window.seen, paused: Module.qm.paused(), hidden: document.hidden,
       sinceShow: window.seen && performance.now() - seen.lastShow })).catch((e) => e.message);
     throw new Error(`the page never got to ${what}: ${state}`);
+  });
+}
+
+// Whether "OH NO!" still stands at row 10, column 15: the screen is cleared for the
+// slides as soon as a key ends its wait.
+export function showsOhNo(page) {
+  return page.evaluate(() => {
+    const cells = Module.qm.raster().getContext('2d').getImageData(14 * 8, 9 * 8, 6 * 8, 8).data;
+    for (let i = 0; i < cells.length; i += 4) {
+      if (cells[i] || cells[i + 1] || cells[i + 2]) return true;
+    }
+    return false;
   });
 }

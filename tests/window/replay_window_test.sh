@@ -44,14 +44,14 @@ press() {
 }
 
 # What the window shows now, as F12 saves it (the game never sees F12): $shot.
-shots_made() { { compgen -G "$work/window/quillenmarsh-*-320x200.png" || true; } | wc -l; }
+shots_made() { { compgen -G "$work/window/quillenmarsh-*-3[26]0x[24]00.png" || true; } | wc -l; }
 take_shot() {
   local before
   before=$(shots_made)
   press F12
   more_shots() { [ "$(shots_made)" -gt "$before" ]; }
   wait_for more_shots || fail "no screenshot"
-  shot=$(ls -t "$work/window"/quillenmarsh-*-320x200.png | sed -n 1p)
+  shot=$(ls -t "$work/window"/quillenmarsh-*-3[26]0x[24]00.png | sed -n 1p)
 }
 # Until the window stands still on a picture other than $2: $1, the next screen that waits.
 # Two looks 0.4 s apart are the same only when nothing moves: the calibration's band

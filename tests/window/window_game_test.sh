@@ -33,11 +33,7 @@ start() {  # start NAME: the desktop entry's line, stderr into NAME.err
   [ -n "$window" ] || fail "$1: the game ended before its window opened"
 }
 stop() {  # SIGTERM, as a desktop's logout sends it, ends the game with status 0
-  kill "$pid"
-  local status=0
-  wait "$pid" || status=$?
-  pid=""
-  [ "$status" -eq 0 ] || fail "the game ended with status $status"
+  stop_game
 }
 geometry() { xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p'; }
 geometry_is() { [ "$(geometry)" = "$1" ]; }
@@ -87,7 +83,7 @@ xdotool key --window "$window" x
 record_made() { xdotool key --window "$window" 3; sleep 0.2; [ -f "$data/BrickDat.brk" ]; }
 wait_for record_made || fail "no record in the data folder"
 xdotool key --window "$window" F12
-shot_made() { compgen -G "$data/quillenmarsh-*-320x200.png" >/dev/null; }
+shot_made() { compgen -G "$data/quillenmarsh-*-3[26]0x[24]00.png" >/dev/null; }
 wait_for shot_made || fail "no screenshot in the data folder"
 # A player started from the desktop finds it by the whole path, said on stderr.
 shot_said() { grep -q "^quillenmarsh: screenshot saved as $data/quillenmarsh-[0-9-]*\.png and $data/quillenmarsh-[0-9-]*-320x200\.png\$" "$work/first.err"; }
