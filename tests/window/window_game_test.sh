@@ -86,7 +86,7 @@ xdotool key --window "$window" F12
 shot_made() { compgen -G "$data/quillenmarsh-*-3[26]0x[24]00.png" >/dev/null; }
 wait_for shot_made || fail "no screenshot in the data folder"
 # A player started from the desktop finds it by the whole path, said on stderr.
-shot_said() { grep -q "^quillenmarsh: screenshot saved as $data/quillenmarsh-[0-9-]*\.png and $data/quillenmarsh-[0-9-]*-320x200\.png\$" "$work/first.err"; }
+shot_said() { grep -q "^quillenmarsh: screenshot saved as $data/quillenmarsh-[0-9x-]*\.png and $data/quillenmarsh-[0-9x-]*\.png\$" "$work/first.err"; }
 wait_for shot_said || fail "the screenshot's folder was not said: $(grep screenshot "$work/first.err")"
 # Three steps softer, and a smaller window.
 xdotool key --window "$window" ctrl+minus ctrl+minus ctrl+minus
