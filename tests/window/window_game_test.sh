@@ -106,10 +106,10 @@ stop
 [ "$(ls -A "$home" | tr '\n' ' ')" = ".config .local " ] ||
   fail "the home folder holds $(ls -A "$home")"
 
-# The second start finds them again.
+# The second start finds them again. A closed terminal (SIGHUP) ends it as SIGTERM does.
 start second
 wait_for geometry_is 640x480 || fail "the window came back $(geometry)"
-stop
+stop_game HUP
 setting "volume = 70" || fail "the volume was lost: $(cat "$config")"
 ! grep -q ignored "$work/second.err" || fail "the settings it wrote were not read back whole"
 
