@@ -18,7 +18,9 @@ qm::Screen FullTextScreen() {
     screen.SetTextColour(static_cast<float>(1 + row % 31));
     screen.SetTextBackground(static_cast<float>(row % 8));
     std::string line;
-    for (int column = 0; column < 39; ++column) line += static_cast<char>(33 + (row * 40 + column) % 200);
+    for (int column = 0; column < 39; ++column) {
+      line += static_cast<char>(33 + (row * 40 + column) % 200);
+    }
     screen.WriteText(line);
   }
   return screen;
@@ -29,7 +31,8 @@ qm::Screen GameScreen() {
   screen.SetScreenMode(qm::ScreenMode::Graphics);
   for (int y = 0; y < 200; ++y) {
     for (int x = 0; x < 320; ++x) {
-      screen.SetPixel(static_cast<float>(x), static_cast<float>(y), static_cast<float>((x ^ y) & 15));
+      screen.SetPixel(static_cast<float>(x), static_cast<float>(y),
+                      static_cast<float>((x ^ y) & 15));
     }
   }
   return screen;

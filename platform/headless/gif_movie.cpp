@@ -263,8 +263,9 @@ void GifMovie::WriteFrame(int left, int top, int width, int height, const FrameI
       if (clear != NO_TRANSPARENT_COLOR) MovieRow(shown_, y, left, width, under.data());
       for (size_t i = 0; i < static_cast<size_t>(width); ++i) {
         const uint8_t was = under[i], is = drawn[i];
-        const bool stays = clear != NO_TRANSPARENT_COLOR &&
-                           ((same_palette && was == is) || shown_.palette[was] == image.palette[is]);
+        const bool stays =
+            clear != NO_TRANSPARENT_COLOR &&
+            ((same_palette && was == is) || shown_.palette[was] == image.palette[is]);
         row[i] = stays ? static_cast<GifPixelType>(clear) : is;
       }
       Check(EGifPutLine(gif_, row.data(), width));

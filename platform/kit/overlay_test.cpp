@@ -36,10 +36,10 @@ std::string InkText(const OverlayMask& mask, int top) {
     }
     char found = shape == std::array<uint8_t, 16>{} ? ' ' : '?';
     for (int code = 33; code < 127; ++code) {
+      const auto c = static_cast<uint8_t>(code);
       std::array<uint8_t, 16> glyph{};
-      for (int j = 0; j < rows; ++j) {
-        glyph[static_cast<size_t>(j)] = tall ? TallGlyph(static_cast<uint8_t>(code))[static_cast<size_t>(j)]
-                                             : Glyph(static_cast<uint8_t>(code))[static_cast<size_t>(j)];
+      for (size_t j = 0; j < static_cast<size_t>(rows); ++j) {
+        glyph[j] = tall ? TallGlyph(c)[j] : Glyph(c)[j];
       }
       if (glyph == shape) found = static_cast<char>(code);
     }

@@ -2,7 +2,8 @@
 # The two rasters as the window shows them at 960x720 in sharp scaling, under Xvfb: the
 # title picture's 320x200, each row 3.6 screen rows tall, and the main menu's 360x400 of
 # 9x16 text cells, each dot row 1.8 screen rows tall, both to within a quarter of a
-# screen row and each screen pixel the raster scaled sharp. The window is read back from
+# screen row and each screen pixel the raster scaled sharp; and in integer scaling each
+# raster its own whole multiple, exactly, on black. The window is read back from
 # the X server; the rasters it should show are the runner's shot of the title and F12's
 # exact shot of the menu (whose colours come from the seed of the moment).
 #
@@ -64,10 +65,50 @@ shot_made() { compgen -G "$work/run/quillenmarsh-*-360x400.png" >/dev/null; }
 wait_for shot_made || fail "no F12 shot of the menu's 360x400: $(ls "$work/run")"
 /usr/bin/python3 "$rows" "$work/menu.png" "$(compgen -G "$work/run/quillenmarsh-*-360x400.png")" \
   >"$work/menu.out" || fail "the menu: $(cat "$work/menu.out")"
-kill "$pid"
-status=0
-wait "$pid" || status=$?
-pid=""
-[ "$status" -eq 0 ] || fail "the game ended with status $status"
-cat "$work/title.out" "$work/menu.out"
+stop() {
+  kill "$pid"
+  local status=0
+  wait "$pid" || status=$?
+  pid=""
+  [ "$status" -eq 0 ] || fail "the game ended with status $status"
+}
+stop
+
+# Integer scaling: the title 3 by 3 (960x600), the menu 2 by 1 (720x400), each in the
+# middle on black, nothing of the one left around the other.
+rm -f "$work"/run/quillenmarsh-*
+(cd "$work/run" && exec "${run_env[@]}" "$game" --windowed --scale 3 --scaling integer) \
+  2>"$work/game.err" &
+pid=$!
+window=""
+wait_for window_or_end || fail "no window in integer scaling"
+capture title
+xdotool key --window "$window" x
+wait_for menu_up || fail "no menu that stands in integer scaling"
+xdotool key --window "$window" F12
+wait_for shot_made || fail "no F12 shot of the menu in integer scaling"
+/usr/bin/python3 - "$work/title.png" "$work/title-raster.png" 960 600 "$work/menu.png" \
+  "$(compgen -G "$work/run/quillenmarsh-*-360x400.png")" 720 400 >"$work/integer.out" <<'PY' ||
+import sys
+from PIL import Image
+for capture, raster, width, height in (sys.argv[1:5], sys.argv[5:9]):
+    seen = Image.open(capture).convert("RGB")
+    own = Image.open(raster).convert("RGB")
+    width, height = int(width), int(height)
+    left, top = (seen.width - width) // 2, (seen.height - height) // 2
+    across, down = width // own.width, height // own.height
+    a, b = seen.load(), own.load()
+    wrong = 0
+    for y in range(seen.height):
+        for x in range(seen.width):
+            inside = left <= x < left + width and top <= y < top + height
+            want = b[(x - left) // across, (y - top) // down] if inside else (0, 0, 0)
+            wrong += a[x, y] != want
+    print(f"{own.width}x{own.height} as {across} by {down} at {left},{top}: {wrong} pixels differ")
+    if wrong:
+        sys.exit(1)
+PY
+  fail "integer scaling: $(cat "$work/integer.out")"
+stop
+cat "$work/title.out" "$work/menu.out" "$work/integer.out"
 echo "passed"
