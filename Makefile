@@ -80,6 +80,7 @@ bench:
 	bench/minimise_pause.sh build-bench/quillenmarsh
 	bench/gif_cost.sh build-bench/quillenmarsh-headless
 	bench/replay_check_rate.py build-bench/quillenmarsh-headless build-bench/qm_noop_floor
+	build-bench/qm_replay_memory build-bench/quillenmarsh-headless
 	$(call build_web,build-bench/web)
 	node bench/web/page_bench.mjs --web build-bench/web
 

@@ -790,7 +790,7 @@ using FontTable = std::array<std::array<uint8_t, 8>, 256>;
 constexpr FontTable BuildFont() {
   FontTable table{};
   for (const GlyphPicture& picture : kPictures) {
-    for (int row = 0; row < 8; ++row) table[picture.code][row] = GlyphRowBits(picture.rows[row]);
+    for (size_t row = 0; row < 8; ++row) table[picture.code][row] = GlyphRowBits(picture.rows[row]);
   }
   return table;
 }

@@ -44,7 +44,7 @@ std::string Keyboard::PollKey() {
   host_.Poll(quiet_polls_ >= kQuietPollsBeforeIdle);
   in_poll_ = false;
   if (tap_ != nullptr) {
-    for (std::string& played : tap_->KeysFor(polls_)) {
+    for (std::string& played : tap_->KeysFor(polls_, kCapacity - queue_.size())) {
       if (queue_.size() < kCapacity) queue_.push_back(std::move(played));
     }
   }

@@ -50,10 +50,23 @@ Replay ReplayRecorder::Finish(std::optional<int> status, float score, double tim
   return replay;
 }
 
-ReplayPlayer::ReplayPlayer(const Replay& replay, Host& host) : end_(replay.end), host_(host) {
-  for (const ReplayEvent& event : replay.events) {
-    (event.kind == ReplayEvent::Kind::kClock ? clocks_ : keys_).push_back(event);
+ReplayPlayer::ReplayPlayer(const Replay& replay, Host& host)
+    : events_(replay.events),
+      next_clock_(NextOf(ReplayEvent::Kind::kClock, 0)),
+      next_key_(NextOf(ReplayEvent::Kind::kKey, 0)),
+      end_(replay.end),
+      host_(host) {}
+
+size_t ReplayPlayer::NextOf(ReplayEvent::Kind kind, size_t from) const {
+  while (from < events_.size() && events_[from].kind != kind) ++from;
+  return from;
+}
+
+bool ReplayPlayer::KeysLeftAfter(uint64_t poll, bool or_at) const {
+  for (size_t i = next_key_; i < events_.size(); i = NextOf(ReplayEvent::Kind::kKey, i + 1)) {
+    if (events_[i].poll < poll || (!or_at && events_[i].poll == poll)) return false;
   }
+  return true;
 }
 
 void ReplayPlayer::Step() {
@@ -63,10 +76,9 @@ void ReplayPlayer::Step() {
   }
   if (!end_.status && steps_ == end_.steps) {
     // Keys typed during the step that was cut short never reached a poll.
-    bool keys_used = true;
-    for (size_t i = next_key_; i < keys_.size(); ++i) keys_used &= keys_[i].poll >= polls_;
+    const bool keys_used = KeysLeftAfter(polls_, true);
     host_.WaitUntil(end_.time);
-    throw ReplayStopped{!diverged_ && polls_ == end_.polls && next_clock_ == clocks_.size() &&
+    throw ReplayStopped{!diverged_ && polls_ == end_.polls && next_clock_ == events_.size() &&
                         keys_used};
   }
 }
@@ -79,31 +91,33 @@ void ReplayPlayer::PollBegins(uint64_t poll) {
 void ReplayPlayer::WaitBegins() { Step(); }
 
 float ReplayPlayer::ClockRead(float live) {
-  if (next_clock_ >= clocks_.size()) {
+  if (next_clock_ >= events_.size()) {
     diverged_ = true;
     return live;
   }
-  const ReplayEvent& event = clocks_[next_clock_++];
+  const ReplayEvent& event = events_[next_clock_];
+  next_clock_ = NextOf(ReplayEvent::Kind::kClock, next_clock_ + 1);
   if (event.poll != polls_) diverged_ = true;
   return event.reading;
 }
 
-std::vector<std::string> ReplayPlayer::KeysFor(uint64_t poll) {
+std::vector<std::string> ReplayPlayer::KeysFor(uint64_t poll, size_t room) {
   std::vector<std::string> keys;
-  for (; next_key_ < keys_.size() && keys_[next_key_].poll <= poll; ++next_key_) {
-    if (keys_[next_key_].poll < poll) {
+  for (; next_key_ < events_.size() && events_[next_key_].poll <= poll;
+       next_key_ = NextOf(ReplayEvent::Kind::kKey, next_key_ + 1)) {
+    if (events_[next_key_].poll < poll) {
       diverged_ = true;
       continue;
     }
-    keys.push_back(keys_[next_key_].key_text);
+    if (keys.size() < room) keys.push_back(events_[next_key_].key_text);
   }
   return keys;
 }
 
 uint64_t ReplayPlayer::QuietPollsAfter(uint64_t poll, uint64_t most) {
   // Up to the poll before the next key, and short of the last step, where Step has work.
-  if (next_key_ < keys_.size()) {
-    const uint64_t key_poll = keys_[next_key_].poll;
+  if (next_key_ < events_.size()) {
+    const uint64_t key_poll = events_[next_key_].poll;
     most = key_poll > poll ? std::min(most, key_poll - poll - 1) : 0;
   }
   const uint64_t steps_left = end_.steps > steps_ ? end_.steps - steps_ - 1 : 0;
@@ -116,18 +130,16 @@ void ReplayPlayer::PollsPass(uint64_t first, uint64_t count) {
 }
 
 std::optional<double> ReplayPlayer::NextKeyTime() const {
-  if (next_key_ >= keys_.size()) return std::nullopt;
-  return keys_[next_key_].time;
+  if (next_key_ >= events_.size()) return std::nullopt;
+  return events_[next_key_].time;
 }
 
 bool ReplayPlayer::ReachedRecordedEnd(std::optional<int> status, bool stopped_at_end,
                                       float score) const {
   if (score != end_.score) return false;
   if (!status) return stopped_at_end;
-  bool keys_used = true;
-  for (size_t i = next_key_; i < keys_.size(); ++i) keys_used &= keys_[i].poll > polls_;
   return !diverged_ && end_.status == status && polls_ == end_.polls &&
-         steps_ == end_.steps && next_clock_ == clocks_.size() && keys_used;
+         steps_ == end_.steps && next_clock_ == events_.size() && KeysLeftAfter(polls_, false);
 }
 
 }  // namespace qm

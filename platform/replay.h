@@ -4,9 +4,13 @@
 // exactly on any host and at any speed. The text form of a replay is in the kit.
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qm {
@@ -28,9 +32,10 @@ class InputTap {
   virtual void KeyTyped(uint64_t poll, const std::string& key_text, double now) {
     (void)poll, (void)key_text, (void)now;
   }
-  // The keys that enter the queue for poll `poll`, after the host's, in order.
-  virtual std::vector<std::string> KeysFor(uint64_t poll) {
-    (void)poll;
+  // The keys that enter the queue for poll `poll`, after the host's, in order: at most
+  // `room` of them, the rest dropped as a full queue drops them.
+  virtual std::vector<std::string> KeysFor(uint64_t poll, size_t room) {
+    (void)poll, (void)room;
     return {};
   }
   // How many of the `most` polls after poll `poll` bring no keys of the tap's own and do
@@ -53,17 +58,46 @@ struct ReplayStart {
   std::optional<std::string> record;  // BrickDat.brk's bytes (at most 25); none: no file
 };
 
+// A key as PollKey gives it: one byte, or code 0 and a scan code, kept in place rather
+// than on the heap, so that a replay of millions of events costs a few times its file.
+class KeyText {
+ public:
+  static constexpr size_t kMostBytes = 2;
+  KeyText() = default;
+  // Longer texts are no key of the keyboard's; a replay holds none (its reader refuses
+  // them), so only their first bytes would be kept.
+  KeyText(std::string_view text) : size_(static_cast<uint8_t>(std::min(text.size(), kMostBytes))) {
+    for (size_t i = 0; i < size_; ++i) bytes_[i] = text[i];
+  }
+  KeyText(const std::string& text) : KeyText(std::string_view(text)) {}
+  KeyText(const char* text) : KeyText(std::string_view(text)) {}
+  operator std::string_view() const { return std::string_view(bytes_.data(), size_); }
+  operator std::string() const { return std::string(bytes_.data(), size_); }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  char operator[](size_t i) const { return bytes_[i]; }
+  friend bool operator==(const KeyText& a, const KeyText& b) {
+    return std::string_view(a) == std::string_view(b);
+  }
+
+ private:
+  std::array<char, kMostBytes> bytes_{};
+  uint8_t size_ = 0;
+};
+
 struct ReplayEvent {
-  enum class Kind { kClock, kKey };
-  Kind kind = Kind::kClock;
+  enum class Kind : uint8_t { kClock, kKey };
   // Clock: the polls made before the reading. Key: the poll the key came in for.
   uint64_t poll = 0;
-  float reading = 0;     // clock
-  std::string key_text;  // key, as PollKey gives it
   // Key: host seconds when it was typed. Only the pace of a playback follows it (and
   // the trace of a headless one); what the game does follows the poll alone.
   double time = 0;
+  float reading = 0;  // clock
+  KeyText key_text;   // key
+  Kind kind = Kind::kClock;
 };
+// A replay's memory is mostly its events: a line of the file is ten bytes or more.
+static_assert(sizeof(ReplayEvent) <= 24);
 
 struct ReplayEnd {
   uint64_t polls = 0;
@@ -112,6 +146,8 @@ class Host;
 
 // Gives the game the recorded clock readings and keys, poll by poll. At the step where
 // the recording was stopped it lets the host's time run on to the recorded end first.
+// It reads the replay's own events, which must outlive it: a replay of millions of them
+// is not copied.
 class ReplayPlayer : public InputTap {
  public:
   ReplayPlayer(const Replay& replay, Host& host);
@@ -120,7 +156,7 @@ class ReplayPlayer : public InputTap {
   void WaitBegins() override;
   float ClockRead(float live) override;
   bool TakesHostKeys() const override { return false; }
-  std::vector<std::string> KeysFor(uint64_t poll) override;
+  std::vector<std::string> KeysFor(uint64_t poll, size_t room) override;
   uint64_t QuietPollsAfter(uint64_t poll, uint64_t most) override;
   void PollsPass(uint64_t first, uint64_t count) override;
 
@@ -134,11 +170,15 @@ class ReplayPlayer : public InputTap {
 
  private:
   void Step();
+  // The first event of `kind` from `from` on; the end of the events when there is none.
+  size_t NextOf(ReplayEvent::Kind kind, size_t from) const;
+  // Whether every key from the next one on came in for a poll after `poll` (`or_at`:
+  // at or after it).
+  bool KeysLeftAfter(uint64_t poll, bool or_at) const;
 
-  std::vector<ReplayEvent> clocks_;
-  std::vector<ReplayEvent> keys_;
-  size_t next_clock_ = 0;
-  size_t next_key_ = 0;
+  const std::vector<ReplayEvent>& events_;
+  size_t next_clock_;  // the next clock event's index, or events_.size()
+  size_t next_key_;    // the same for keys
   ReplayEnd end_;
   Host& host_;
   uint64_t polls_ = 0;

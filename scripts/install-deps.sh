@@ -26,7 +26,7 @@ for what in "$@"; do
     # validators, the reproducibility checkers, the zip of the page and its offline test.
     release)
       packages+=(debhelper dpkg-dev lintian appstream desktop-file-utils diffoscope
-                 strip-nondeterminism zip unzip librsvg2-bin python3-pil "${web[@]}"
+                 strip-nondeterminism zip unzip librsvg2-bin python3-pil xvfb xdotool "${web[@]}"
                  "${browser[@]}")
       page_tests=true ;;
     *) echo "install-deps: unknown set '$what'" >&2; exit 2 ;;

@@ -6,7 +6,8 @@
 #    error and no warning in it, and it holds exactly the files of Debian's games layout;
 #  - its files unpacked into a scratch root, and `make install` into a PREFIX, into a
 #    DESTDIR and in a games layout, each give the right tree, from which both programs
-#    run with the tree's own data folder;
+#    run with the tree's own data folder (the runner plays a game on it, the window opens
+#    on its title picture);
 #  - the page's zip (`make dist-web`), built in the same two trees, is the same bytes;
 #  - in Chromium the page is installable, plays a level-5 game offline and keeps its
 #    record, and a newer version's bundle at the same address replaces the cached one
@@ -55,6 +56,12 @@ unpacked="$(cd "$work/deb-root" && find . ! -type d | cut -c2- | sort)"
 [ "$listed" = "$unpacked" ] || fail "dpkg -c and the unpacked package do not agree"
 python3 scripts/check-install-tree.py "$work/deb-root" --prefix /usr --bindir games \
   --datadir share/games --version "$version" --reference-runner "$reference" --debian || failed=1
+# The window game of each tree opens on the title picture the build tree's runner shows.
+mkdir "$work/reference"
+"$reference" --dir "$work/reference" --shot "1.0:$work/title.png" --until 1.5 >/dev/null ||
+  [ $? -eq 124 ] || fail "the reference runner did not run"
+scripts/check-installed-window.sh "$work/deb-root/usr/games/quillenmarsh" "$work/title.png" ||
+  failed=1
 
 # make install from the tarball's tree: a PREFIX, a DESTDIR, a games layout.
 install() {  # install NAME ROOT PREFIX [make variables...]
@@ -68,6 +75,8 @@ install() {  # install NAME ROOT PREFIX [make variables...]
   done
   python3 scripts/check-install-tree.py "$root" --prefix "$prefix" --bindir "$bindir" \
     --datadir "$datadir" --version "$version" --reference-runner "$reference" || failed=1
+  scripts/check-installed-window.sh "$root/${prefix#/}/$bindir/quillenmarsh" "$work/title.png" ||
+    failed=1
 }
 install prefix / "$work/prefix/quillenmarsh"
 install destdir "$work/destdir" /opt/quillenmarsh DESTDIR="$work/destdir"

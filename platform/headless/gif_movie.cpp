@@ -26,22 +26,29 @@ struct Blocks {
   int x_scale, y_scale, left;
 };
 
+// Both rasters are three movie pixels to a pixel across.
+constexpr int kAcross = 3;
+
 Blocks BlocksOf(const FrameImage& image) {
-  if (image.width == kTextRasterWidth) return Blocks{3, 2, 0};
-  return Blocks{3, 4, (kMovieWidth - 3 * kScreenWidth) / 2};
+  if (image.width == kTextRasterWidth) return Blocks{kAcross, 2, 0};
+  return Blocks{kAcross, 4, (kMovieWidth - kAcross * kScreenWidth) / 2};
+}
+
+// The colour numbers of `width` pixels of the movie's row `y` from column `left` on.
+void MovieRow(const FrameImage& image, int y, int left, int width, uint8_t* out) {
+  const Blocks b = BlocksOf(image);
+  const uint8_t* row =
+      &image.pixels[static_cast<size_t>(y / b.y_scale) * static_cast<size_t>(image.width)];
+  const int end = b.left + kAcross * image.width;
+  for (int i = 0, x = left; i < width; ++i, ++x) {
+    out[i] = x < b.left || x >= end ? 0 : row[(x - b.left) / kAcross];
+  }
 }
 
 // The colour the movie's pixel (x, y) shows, which is what a viewer sees: a new palette
 // over the same indices changes the picture, and other indices of the same colour do not.
 Rgb6 Colour(const FrameImage& image, int x, int y) {
   return image.palette[MovieIndex(image, x, y)];
-}
-
-// Under one palette the same index is the same colour, and rows of the same indices can be
-// passed over at once; other indices may still show the same colour.
-bool SamePixel(const FrameImage& a, const FrameImage& b, bool same_palette, int x, int y) {
-  const uint8_t ia = MovieIndex(a, x, y), ib = MovieIndex(b, x, y);
-  return (same_palette && ia == ib) || a.palette[ia] == b.palette[ib];
 }
 
 // Whether the raster's row `y` shows the same in both, for two images of one raster.
@@ -214,10 +221,12 @@ void GifMovie::WriteFrame(int left, int top, int width, int height, const FrameI
   // Pixels of the rectangle that stay as they were are drawn in a colour number the
   // frame does not use, marked see-through: the encoder packs runs of one number tightly.
   int clear = NO_TRANSPARENT_COLOR;
+  std::vector<uint8_t> drawn(static_cast<size_t>(width)), under(static_cast<size_t>(width));
   if (over_shown) {
     std::array<bool, 256> used{};
     for (int y = top; y < top + height; ++y) {
-      for (int x = left; x < left + width; ++x) used[MovieIndex(image, x, y)] = true;
+      MovieRow(image, y, left, width, drawn.data());
+      for (uint8_t index : drawn) used[index] = true;
     }
     for (int i = 255; i >= 0 && clear == NO_TRANSPARENT_COLOR; --i) {
       if (!used[static_cast<size_t>(i)]) clear = i;
@@ -250,11 +259,14 @@ void GifMovie::WriteFrame(int left, int top, int width, int height, const FrameI
     Check(EGifPutImageDesc(gif_, left, top, width, height, false, local.get()));
     const bool same_palette = shown_.palette == image.palette;
     for (int y = top; y < top + height && !failed_; ++y) {
-      for (int x = left; x < left + width; ++x) {
+      MovieRow(image, y, left, width, drawn.data());
+      if (clear != NO_TRANSPARENT_COLOR) MovieRow(shown_, y, left, width, under.data());
+      for (size_t i = 0; i < static_cast<size_t>(width); ++i) {
+        const uint8_t was = under[i], is = drawn[i];
         const bool stays =
-            clear != NO_TRANSPARENT_COLOR && SamePixel(shown_, image, same_palette, x, y);
-        row[static_cast<size_t>(x - left)] =
-            stays ? static_cast<GifPixelType>(clear) : MovieIndex(image, x, y);
+            clear != NO_TRANSPARENT_COLOR &&
+            ((same_palette && was == is) || shown_.palette[was] == image.palette[is]);
+        row[i] = stays ? static_cast<GifPixelType>(clear) : is;
       }
       Check(EGifPutLine(gif_, row.data(), width));
     }

@@ -25,7 +25,9 @@ FrameImage Blank() {
 
 void Fill(FrameImage& image, int left, int top, int right, int bottom, uint8_t colour) {
   for (int y = top; y <= bottom; ++y) {
-    for (int x = left; x <= right; ++x) image.pixels[static_cast<size_t>(y * kScreenWidth + x)] = colour;
+    for (int x = left; x <= right; ++x) {
+      image.pixels[static_cast<size_t>(y * kScreenWidth + x)] = colour;
+    }
   }
 }
 

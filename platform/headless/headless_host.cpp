@@ -34,6 +34,7 @@ HeadlessHost::HeadlessHost(HeadlessOptions options)
   // Keys written out of order are still typed when their time comes.
   std::stable_sort(options_.keys.begin(), options_.keys.end(),
                    [](const ScriptedKey& a, const ScriptedKey& b) { return a.time < b.time; });
+  PassClockReadings();
   NoteWhatIsDue();
 }
 
@@ -105,9 +106,9 @@ void HeadlessHost::Poll(bool idle) {
     // Nothing on the screen or the speaker moves until the next key comes in. A replay
     // past its last key has stopped already, unless it has left its recording; then it
     // runs on poll by poll until its player sees that.
-    const bool keys_left = next_key_ < options_.keys.size();
+    const bool keys_left = KeyLeft();
     if (keys_left || !options_.keys_pace_only) {
-      const double next = keys_left ? options_.keys[next_key_].time : options_.until;
+      const double next = keys_left ? NextKeyTime() : options_.until;
       t = std::max(t, next - held_);
     }
   }
@@ -163,8 +164,9 @@ void HeadlessHost::AdvanceTo(double t) {
   }
   for (;;) {
     const double target = std::min(t, options_.until - held_);
-    if (next_key_ < options_.keys.size() && options_.keys[next_key_].time - held_ <= target) {
-      const ScriptedKey& key = options_.keys[next_key_++];
+    if (KeyLeft() && NextKeyTime() - held_ <= target) {
+      const ScriptedKey key{NextKeyTime(), NextKeyText()};
+      TakeNextKey();
       // The screen does not change while time runs: shots up to the key see it as it is.
       TakeShotsUpTo(key.time, std::nullopt);
       now_ = std::max(now_, key.time - held_);
@@ -185,21 +187,46 @@ void HeadlessHost::AdvanceTo(double t) {
   }
 }
 
+bool HeadlessHost::KeyLeft() const {
+  return next_key_ < (options_.pace ? options_.pace->size() : options_.keys.size());
+}
+
+double HeadlessHost::NextKeyTime() const {
+  return options_.pace ? (*options_.pace)[next_key_].time : options_.keys[next_key_].time;
+}
+
+std::string HeadlessHost::NextKeyText() const {
+  return options_.pace ? std::string((*options_.pace)[next_key_].key_text)
+                       : options_.keys[next_key_].key_text;
+}
+
+void HeadlessHost::TakeNextKey() {
+  ++next_key_;
+  PassClockReadings();
+}
+
+void HeadlessHost::PassClockReadings() {
+  // A replay's clock readings stand between its keys.
+  while (options_.pace && next_key_ < options_.pace->size() &&
+         (*options_.pace)[next_key_].kind != ReplayEvent::Kind::kKey) {
+    ++next_key_;
+  }
+}
+
 void HeadlessHost::NoteWhatIsDue() {
   // With no pause held the script's clock is the program's, and each of these is the
   // first time at which AdvanceTo has more to do than move the clock.
   quiet_before_ = -HUGE_VAL;
   if (held_ != 0) return;
   double first = options_.until;
-  if (next_key_ < options_.keys.size()) first = std::min(first, options_.keys[next_key_].time);
+  if (KeyLeft()) first = std::min(first, NextKeyTime());
   if (!shots_.empty()) first = std::min(first, shots_.front().time);
   if (hundredths_) first = std::min(first, Hundredth(next_hundredth_));
   quiet_before_ = first;
 }
 
 void HeadlessHost::Pause() {
-  const double resume = next_key_ < options_.keys.size()
-                            ? std::max(now_ + held_, options_.keys[next_key_].time)
+  const double resume = KeyLeft() ? std::max(now_ + held_, NextKeyTime())
                             : options_.until;
   if (resume >= options_.until) {
     TakeShotsUpTo(options_.until, now_);
@@ -207,7 +234,7 @@ void HeadlessHost::Pause() {
     throw HeadlessTimeUp{options_.until};
   }
   TakeShotsUpTo(resume, now_);
-  ++next_key_;  // the key that ends the pause goes no further
+  TakeNextKey();  // the key that ends the pause goes no further
   const double held_before = held_;
   held_ = resume - now_;
   Trace(PauseTraceLine(now_, held_ - held_before));
@@ -257,11 +284,7 @@ void HeadlessHost::Trace(const std::string& line) {
 
 void PaceByReplay(const Replay& replay, HeadlessOptions& options) {
   options.keys.clear();
-  for (const ReplayEvent& event : replay.events) {
-    if (event.kind == ReplayEvent::Kind::kKey) {
-      options.keys.push_back(ScriptedKey{event.time, event.key_text});
-    }
-  }
+  options.pace = &replay.events;
   options.keys_pace_only = true;
 }
 

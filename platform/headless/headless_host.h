@@ -37,6 +37,9 @@ struct HeadlessOptions {
   // The keys of a replay being played: they pace the run and go to the trace as a
   // script's keys do, but the replay's player puts them into the queue at their polls.
   bool keys_pace_only = false;
+  // Those keys, read from the replay's own events (which outlive the host) rather than
+  // copied into `keys`, so that a replay of millions of keys costs no second copy.
+  const std::vector<ReplayEvent>* pace = nullptr;
 };
 
 // Thrown out of the program when virtual time reaches `until`.
@@ -101,6 +104,12 @@ class HeadlessHost : public Host {
   void AdvanceTo(double t);
   // Works out quiet_before_ again, after anything that falls due has changed.
   void NoteWhatIsDue();
+  // The next key of the script or of the replay that paces the run.
+  bool KeyLeft() const;
+  double NextKeyTime() const;
+  std::string NextKeyText() const;
+  void TakeNextKey();
+  void PassClockReadings();
   // The Pause key at now_: the program's time stands until the next key, which ends the
   // pause and is not typed. Throws HeadlessTimeUp when no key comes before `until`.
   void Pause();
@@ -138,6 +147,7 @@ class HeadlessHost : public Host {
 };
 
 // Makes the options play a replay: its keys pace the run and its trace, and are not typed.
+// The replay must outlive the host made with them.
 void PaceByReplay(const Replay& replay, HeadlessOptions& options);
 
 }  // namespace qm

@@ -211,20 +211,12 @@ int Main(int argc, char** argv) {
       return kExitBadArguments;
     }
     // Known before the run, as --until is, so that the run is not played for nothing.
-    struct Longest {
-      const std::string& path;
-      const char* option;
-      double seconds;
-    };
-    for (const Longest& longest : {Longest{args.wav_path, "--wav", kLongestWavRun},
-                                   Longest{args.gif_path, "--gif", kLongestGifRun}}) {
-      if (!longest.path.empty() && !args.until_given && replay->end.time > longest.seconds) {
-        std::cerr << "quillenmarsh-headless: " << args.replay_path << ": a replay of "
-                  << FixedSeconds(replay->end.time) << " seconds is longer than "
-                  << longest.option << " holds (" << static_cast<int>(longest.seconds)
-                  << ")\n";
-        return kExitBadArguments;
-      }
+    if (const std::optional<OutputLimit> limit = OutputTooShortFor(args, replay->end.time);
+        limit && !args.until_given) {
+      std::cerr << "quillenmarsh-headless: " << args.replay_path << ": a replay of "
+                << FixedSeconds(replay->end.time) << " seconds is longer than " << limit->option
+                << " holds (" << static_cast<int>(limit->seconds) << ")\n";
+      return kExitBadArguments;
     }
     PaceByReplay(*replay, args.host);
     // A replay ends where its recording did.

@@ -226,18 +226,10 @@ constexpr size_t kHelpColumn = 22;
 // What no one option can tell: the options that do not go together.
 Verdict CheckTogether(const RunnerOptions& options) {
   // Known before the run, so that hours of it are not spent on a file that cannot be.
-  struct Longest {
-    const std::string& path;
-    const char* option;
-    double seconds;
-  };
-  for (const Longest& longest : {Longest{options.wav_path, "--wav", kLongestWavRun},
-                                 Longest{options.gif_path, "--gif", kLongestGifRun}}) {
-    if (!longest.path.empty() && options.host.until > longest.seconds) {
-      return std::string(longest.option) + " holds at most " +
-             std::to_string(static_cast<int>(longest.seconds)) +
-             " seconds of a run, and --until asks for " + FixedSeconds(options.host.until);
-    }
+  if (const std::optional<OutputLimit> limit = OutputTooShortFor(options, options.host.until)) {
+    return std::string(limit->option) + " holds at most " +
+           std::to_string(static_cast<int>(limit->seconds)) +
+           " seconds of a run, and --until asks for " + FixedSeconds(options.host.until);
   }
   if (!options.replay_path.empty() && (options.keys_given || options.start_given)) {
     return std::string("--replay brings its own keys and clock; it takes no --keys or --start");
@@ -264,6 +256,15 @@ Verdict CheckTogether(const RunnerOptions& options) {
 }
 
 }  // namespace
+
+std::optional<OutputLimit> OutputTooShortFor(const RunnerOptions& options, double seconds) {
+  for (const auto& [path, limit] :
+       {std::pair{&options.wav_path, OutputLimit{"--wav", kLongestWavRun}},
+        std::pair{&options.gif_path, OutputLimit{"--gif", kLongestGifRun}}}) {
+    if (!path->empty() && seconds > limit.seconds) return limit;
+  }
+  return std::nullopt;
+}
 
 RunnerCommandLine ParseRunnerCommandLine(std::span<const std::string_view> args) {
   RunnerCommandLine line;

@@ -59,6 +59,13 @@ struct RunnerCommandLine {
 // `args` without the program's name. The first bad argument refuses the whole line.
 RunnerCommandLine ParseRunnerCommandLine(std::span<const std::string_view> args);
 
+// The first of --wav and --gif asked for that holds less than `seconds` of a run.
+struct OutputLimit {
+  const char* option;
+  double seconds;
+};
+std::optional<OutputLimit> OutputTooShortFor(const RunnerOptions& options, double seconds);
+
 // The --help text: usage, every option, the time model and the exit statuses.
 std::string RunnerUsageText();
 

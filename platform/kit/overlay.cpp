@@ -24,6 +24,22 @@ uint8_t LetterRow(uint8_t code, int tall, int j) {
 
 }  // namespace
 
+std::vector<std::string> MarkLines(std::string_view text) {
+  std::vector<std::string> lines;
+  while (!text.empty()) {
+    size_t cut = text.size();
+    size_t space = 0;
+    if (cut > Overlay::kMaxLetters) {
+      cut = text.rfind(' ', Overlay::kMaxLetters);
+      space = cut == std::string_view::npos || cut == 0 ? 0 : 1;
+      if (space == 0) cut = Overlay::kMaxLetters;
+    }
+    lines.emplace_back(text.substr(0, cut));
+    text.remove_prefix(cut + space);
+  }
+  return lines;
+}
+
 bool OverlayMask::RowDiffers(const OverlayMask& other, int row) const {
   if (!HasMarks(row) && !other.HasMarks(row)) return false;
   return std::memcmp(Row(row), other.Row(row), static_cast<size_t>(width) * sizeof(MarkPixel)) !=

@@ -55,6 +55,10 @@ struct OverlayMask {
   }
 };
 
+// A notice longer than a mark's line, broken at spaces into lines that fit (a word longer
+// than a line is cut where the line ends), for marks of their own one under the other.
+std::vector<std::string> MarkLines(std::string_view text);
+
 class Overlay {
  public:
   static constexpr double kForever = std::numeric_limits<double>::infinity();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/font.h"
 #include "platform/kit/text_font.h"
@@ -35,10 +36,10 @@ std::string InkText(const OverlayMask& mask, int top) {
     }
     char found = shape == std::array<uint8_t, 16>{} ? ' ' : '?';
     for (int code = 33; code < 127; ++code) {
+      const auto c = static_cast<uint8_t>(code);
       std::array<uint8_t, 16> glyph{};
-      for (int j = 0; j < rows; ++j) {
-        glyph[static_cast<size_t>(j)] = tall ? TallGlyph(static_cast<uint8_t>(code))[static_cast<size_t>(j)]
-                                             : Glyph(static_cast<uint8_t>(code))[static_cast<size_t>(j)];
+      for (size_t j = 0; j < static_cast<size_t>(rows); ++j) {
+        glyph[j] = tall ? TallGlyph(c)[j] : Glyph(c)[j];
       }
       if (glyph == shape) found = static_cast<char>(code);
     }
@@ -135,6 +136,27 @@ TEST(OverlayTest, ALongLineIsCutToWhatFitsInItsShade) {
   // The shade stays inside the picture.
   EXPECT_EQ(mask.pixels[96 * kScreenWidth], MarkPixel::kPicture);
   EXPECT_EQ(mask.pixels[96 * kScreenWidth + kScreenWidth - 1], MarkPixel::kPicture);
+}
+
+TEST(OverlayTest, ANoticeLongerThanALineIsBrokenAtItsSpaces) {
+  const std::string x38(Overlay::kMaxLetters, 'x');
+  struct Case {
+    std::string text;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"Paused", {"Paused"}},
+      {x38, {x38}},
+      {"waiting for another game to finish with the record",
+       {"waiting for another game to finish", "with the record"}},
+      // A space just past the line's end, or at it.
+      {x38 + " and more", {x38, "and more"}},
+      {"a " + x38, {"a", x38}},
+      // One word longer than a line is cut where the line ends, and goes on below.
+      {x38 + "yz", {x38, "yz"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MarkLines(c.text), c.lines) << c.text;
 }
 
 }  // namespace

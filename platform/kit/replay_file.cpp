@@ -282,19 +282,31 @@ std::optional<Replay> ParseReplay(std::string_view text, std::string* error) {
   };
   if (text.substr(0, kMagic.size()) != kMagic) return fail("not a Quillenmarsh replay");
 
-  std::vector<std::string_view> lines;
-  std::vector<size_t> starts;
+  // One pass over the text: every line ends with a line feed, and where the last two
+  // begin. No list of the lines is kept: a replay of millions of events costs their
+  // events and no more.
+  size_t line_count = 0;
+  size_t last_start = 0;
+  size_t end_start = 0;
   for (size_t at = 0; at < text.size();) {
     const size_t feed = text.find('\n', at);
     if (feed == std::string_view::npos) {
-      return fail("cut short in the middle of a line", lines.size() + 1);
+      return fail("cut short in the middle of a line", line_count + 1);
     }
-    starts.push_back(at);
-    lines.push_back(text.substr(at, feed - at));
+    end_start = last_start;
+    last_start = at;
+    ++line_count;
     at = feed + 1;
   }
+  auto line_at = [&](size_t start) { return text.substr(start, text.find('\n', start) - start); };
+  size_t next_start = 0;
+  auto next_line = [&] {
+    const std::string_view line = line_at(next_start);
+    next_start += line.size() + 1;
+    return line;
+  };
   {
-    const std::vector<std::string_view> head = Words(lines[0]);
+    const std::vector<std::string_view> head = Words(next_line());
     if (head.size() != 3) return fail("not a Quillenmarsh replay");
     auto version = Number<int>(head[2]);
     if (!version) return fail("not a Quillenmarsh replay");
@@ -305,26 +317,27 @@ std::optional<Replay> ParseReplay(std::string_view text, std::string* error) {
   }
   // The check comes last and covers everything before it, so a file cut short or changed
   // anywhere is told as such before its lines are looked at.
-  const std::vector<std::string_view> last = Words(lines.back());
-  if (lines.size() < 6 || last.size() != 2 || last[0] != "check") {
+  const std::vector<std::string_view> last = Words(line_at(last_start));
+  if (line_count < 6 || last.size() != 2 || last[0] != "check") {
     return fail("cut short: it does not end with its check line");
   }
-  if (last[1] != HexOf(Fnv1a64(text.substr(0, starts.back())))) {
+  if (last[1] != HexOf(Fnv1a64(text.substr(0, last_start)))) {
     return fail("damaged: its check does not match what it holds");
   }
 
   Replay replay;
-  auto words_of = [&](size_t index, std::string_view keyword,
+  // Lines 2 to 4, one after another.
+  auto words_of = [&](std::string_view keyword,
                       size_t count) -> std::optional<std::vector<std::string_view>> {
-    std::vector<std::string_view> words = Words(lines[index]);
+    std::vector<std::string_view> words = Words(next_line());
     if (words.size() != count || words[0] != keyword) return std::nullopt;
     return words;
   };
-  auto program = words_of(1, "program", 2);
+  auto program = words_of("program", 2);
   if (!program || (*program)[1].empty()) return fail("expected \"program VERSION\"", 2);
   replay.start.program = std::string((*program)[1]);
 
-  auto picture = words_of(2, "picture", 2);
+  auto picture = words_of("picture", 2);
   if (!picture) return fail("expected \"picture HASH\"", 3);
   if ((*picture)[1] != "none") {
     auto hash = BytesOfHex((*picture)[1]);
@@ -334,7 +347,7 @@ std::optional<Replay> ParseReplay(std::string_view text, std::string* error) {
     replay.start.picture = value;
   }
 
-  auto record = words_of(3, "record", 2);
+  auto record = words_of("record", 2);
   if (!record) return fail("expected \"record HEXBYTES\"", 4);
   if ((*record)[1] == "empty") {
     replay.start.record = std::string();
@@ -349,9 +362,10 @@ std::optional<Replay> ParseReplay(std::string_view text, std::string* error) {
   uint64_t last_clock_poll = 0;
   uint64_t last_key_poll = 0;
   double last_key_time = 0;
-  const size_t end_line = lines.size() - 2;
+  const size_t end_line = line_count - 2;
+  replay.events.reserve(end_line - 4);
   for (size_t i = 4; i < end_line; ++i) {
-    const std::vector<std::string_view> words = Words(lines[i]);
+    const std::vector<std::string_view> words = Words(next_line());
     ReplayEvent event;
     if (words[0] == "clock" && words.size() == 3) {
       auto poll = Number<uint64_t>(words[1]);
@@ -385,7 +399,7 @@ std::optional<Replay> ParseReplay(std::string_view text, std::string* error) {
     replay.events.push_back(std::move(event));
   }
 
-  const std::vector<std::string_view> end = Words(lines[end_line]);
+  const std::vector<std::string_view> end = Words(line_at(end_start));
   const bool ended = end.size() == 8 && end[4] == "ended" && end[6] == "score";
   const bool stopped = end.size() == 7 && end[4] == "stopped" && end[5] == "score";
   if (end[0] != "end" || (!ended && !stopped)) {
@@ -447,8 +461,10 @@ std::optional<std::string> ReadReplayBytes(const std::string& path, std::string*
 }
 
 std::optional<Replay> ReadReplayFile(const std::string& path, std::string* error) {
-  const std::optional<std::string> text = ReadReplayBytes(path, error);
+  std::optional<std::string> text = ReadReplayBytes(path, error);
   if (!text) return std::nullopt;
+  // The text read a block at a time may hold twice its bytes; the events come beside it.
+  text->shrink_to_fit();
   return ParseReplay(*text, error);
 }
 

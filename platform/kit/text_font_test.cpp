@@ -65,7 +65,9 @@ uint16_t EdgeDots(Arm arm, bool across_rows) {
 uint16_t ColumnDots(const std::array<uint8_t, kCellHeight>& glyph, int column) {
   uint16_t dots = 0;
   for (int row = 0; row < kCellHeight; ++row) {
-    if (glyph[static_cast<size_t>(row)] & (0x80 >> column)) dots |= static_cast<uint16_t>(0x8000 >> row);
+    if (glyph[static_cast<size_t>(row)] & (0x80 >> column)) {
+      dots |= static_cast<uint16_t>(0x8000 >> row);
+    }
   }
   return dots;
 }

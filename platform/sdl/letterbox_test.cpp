@@ -130,7 +130,7 @@ TEST(ScalingTest, IntegerKeepsTheShapeNearestFourToThree) {
       {graphics, 1000, 750, {20, 75, 960, 600}},
       {graphics, 1600, 1200, {0, 0, 1600, 1200}},     // 5 by 6: exactly 4:3
       {graphics, 1920, 1080, {320, 40, 1280, 1000}},  // 4 by 5
-      {graphics, 640, 1200, {0, 300, 640, 600}},      // too narrow for 5 by 6: the nearest that fits
+      {graphics, 640, 1200, {0, 300, 640, 600}},      // too narrow for 5 by 6: the nearest fit
       {graphics, 320, 240, {0, 20, 320, 200}},
       {graphics, 200, 100, {-60, -50, 320, 200}},     // smaller than one whole pixel
       // A text dot is 40 wide to 27 tall on the monitor.

@@ -92,7 +92,8 @@ const std::vector<PictureScaler::Rows>& PictureScaler::Draw(
   } else {
     shown_marks_.width = raster.width;
     shown_marks_.height = raster.height;
-    shown_marks_.pixels.assign(row_length * static_cast<size_t>(raster.height), MarkPixel::kPicture);
+    shown_marks_.pixels.assign(row_length * static_cast<size_t>(raster.height),
+                               MarkPixel::kPicture);
     shown_marks_.first_row = shown_marks_.end_row = 0;
   }
   shown_colours_ = colours;

@@ -29,7 +29,8 @@ TEST(ScreenshotTest, ThePictureAsSeenAndTheScreensOwnPixels) {
   screen.SetPixel(319, 199, 15);
   TempDir dir;
   std::string error;
-  const std::optional<ScreenshotFiles> files = SaveScreenshot(screen, true, dir.Path(), std::time(nullptr), &error);
+  const std::optional<ScreenshotFiles> files =
+      SaveScreenshot(screen, true, dir.Path(), std::time(nullptr), &error);
   ASSERT_TRUE(files) << error;
   const std::string picture = std::filesystem::path(files->picture).filename().string();
   EXPECT_TRUE(picture.starts_with("quillenmarsh-")) << picture;
@@ -90,11 +91,11 @@ TEST(ScreenshotTest, TheTextScreenIsItsOwn360x400AndAs4To3ThreeRowsADotRow) {
     for (int x = 0; x < 1600; ++x) {
       const int dot = x * 360 / 1600;
       const uint32_t c = seen->At(x, y);
-      const bool pure = c == Rgb(expected, dot, y / 3) ||
-                        (dot > 0 && c == Rgb(expected, dot - 1, y / 3)) ||
-                        (dot < 359 && c == Rgb(expected, dot + 1, y / 3));
-      const bool between_unlike = (dot > 0 && Rgb(expected, dot - 1, y / 3) != Rgb(expected, dot, y / 3)) ||
-                                  (dot < 359 && Rgb(expected, dot + 1, y / 3) != Rgb(expected, dot, y / 3));
+      auto dot_colour = [&](int d) { return Rgb(expected, d, y / 3); };
+      const bool pure = c == dot_colour(dot) || (dot > 0 && c == dot_colour(dot - 1)) ||
+                        (dot < 359 && c == dot_colour(dot + 1));
+      const bool between_unlike = (dot > 0 && dot_colour(dot - 1) != dot_colour(dot)) ||
+                                  (dot < 359 && dot_colour(dot + 1) != dot_colour(dot));
       wrong += !pure && !between_unlike;
     }
   }

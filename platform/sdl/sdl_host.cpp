@@ -42,6 +42,9 @@ constexpr std::string_view kPauseMark = "pause";
 // The mark that confirms a change of the loudness, and how long notices stand.
 constexpr std::string_view kSoundMark = "sound";
 constexpr double kNoticeSeconds = 2.0;
+// The marks that say why the game stands at the record: its words are longer than a
+// mark's line, so they stand on two, broken at a space.
+constexpr std::string_view kLockMarks[] = {"lock", "lock, on"};
 // A window being dragged or resized moves many times a second; its settings are written
 // once it has stood still this long, or when the game ends.
 constexpr double kSettleSettings = 0.5;
@@ -190,6 +193,14 @@ void SdlHost::Poll(bool idle) {
 FileService& SdlHost::Files() {
   if (files_ == nullptr) files_ = std::make_unique<DiskFiles>(WorkingDirectory());
   return *files_;
+}
+
+void SdlHost::LockWaitNotice(std::string_view notice) {
+  for (std::string_view mark : kLockMarks) presenter_->Marks().TakeDown(mark);
+  const std::vector<std::string> lines = MarkLines(notice);
+  for (size_t i = 0; i < lines.size() && i < std::size(kLockMarks); ++i) {
+    presenter_->Marks().Put(kLockMarks[i], lines[i]);
+  }
 }
 
 std::string SdlHost::WorkingDirectory() {

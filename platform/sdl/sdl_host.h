@@ -67,6 +67,8 @@ class SdlHost : public Host {
   void WaitUntil(double t) override;
   void Poll(bool idle) override;
   FileService& Files() override;
+  // Stands over the picture while another game keeps the record's lock.
+  void LockWaitNotice(std::string_view notice) override;
   std::string WorkingDirectory() override;
   std::vector<std::string> DataDirectories() override;
   void FileWritten(std::string_view name, int64_t position,

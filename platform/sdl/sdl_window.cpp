@@ -224,18 +224,22 @@ void SdlWindow::ShowOnSurface(const FrameImage& image, const OverlayMask& marks)
   }
   const SDL_Rect target = ToSdlRect(placement);
   if (target.w <= 0 || target.h <= 0) return;
-  // A new or resized surface means drawing it all, borders included. Otherwise only the
-  // rows that changed are drawn and sent: in a game that is the ball and the edges of
-  // the bricks.
+  // A new or resized surface, or a picture that stands elsewhere on it (integer scaling
+  // of the other raster), means drawing it all, borders included. Otherwise only the rows
+  // that changed are drawn and sent: in a game that is the ball and the edges of the
+  // bricks.
   const bool whole = surface != surface_ || surface->w != surface_width_ ||
-                     surface->h != surface_height_;
+                     surface->h != surface_height_ || target.x != surface_target_.x ||
+                     target.y != surface_target_.y || target.w != surface_target_.w ||
+                     target.h != surface_target_.h;
   if (whole || scaler_.Width() != target.w || scaler_.Height() != target.h) {
     scaler_.Configure(mode, raster, target.w, target.h);
   }
   const std::array<uint32_t, 256> colours = SurfaceColours(image.palette, surface->format);
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
   if (whole) {
-    SDL_memset(surface->pixels, 0, static_cast<size_t>(surface->h) * surface->pitch);
+    SDL_memset(surface->pixels, 0,
+               static_cast<size_t>(surface->h) * static_cast<size_t>(surface->pitch));
   }
   uint32_t* origin = reinterpret_cast<uint32_t*>(
                          static_cast<uint8_t*>(surface->pixels) +
@@ -256,6 +260,7 @@ void SdlWindow::ShowOnSurface(const FrameImage& image, const OverlayMask& marks)
   surface_ = surface;
   surface_width_ = surface->w;
   surface_height_ = surface->h;
+  surface_target_ = target;
 }
 
 void SdlWindow::ToggleFullScreen() {

@@ -79,6 +79,7 @@ class SdlWindow {
   SDL_Surface* surface_ = nullptr;  // the surface last drawn on, to see it change
   int surface_width_ = 0;
   int surface_height_ = 0;
+  SDL_Rect surface_target_{0, 0, 0, 0};  // where the picture stood on it
   PictureScaler scaler_;
   std::vector<SDL_Rect> rects_;
   bool full_screen_ = false;

@@ -470,6 +470,46 @@ async function main() {
       await context.close();
     }
 
+    // The canvas takes the raster of the screen's mode, 360x400 at the main menu (the text
+    // mode's 9x16 cells) and 320x200 in a game, and either stands 4:3 at every size of
+    // the page.
+    {
+      const context = await browser.createBrowserContext();
+      const { page, errors } = await open(context, server.url, { width: 1200, height: 1000 });
+      const raster = () => page.evaluate(() => {
+        const r = Module.qm.raster();
+        return `${r.width}x${r.height}`;
+      });
+      const shownAt4To3 = async (what) => {
+        for (const [width, height] of [[1200, 1000], [800, 600], [1366, 768], [600, 900]]) {
+          await page.setViewport({ width, height });
+          await waitFor(page, () => {
+            const canvas = document.getElementById('screen');
+            const box = canvas.getBoundingClientRect();
+            return box.width > 0 && canvas.width === Math.round(box.width * devicePixelRatio);
+          }, `${what}: the canvas at ${width}x${height}`);
+          const box = await page.evaluate(() => {
+            const b = document.getElementById('screen').getBoundingClientRect();
+            return { width: b.width, height: b.height };
+          });
+          assert.ok(Math.abs(box.width / box.height - 4 / 3) < 0.01,
+                    `${what} at ${width}x${height}: ${box.width}x${box.height} is not 4:3`);
+        }
+        await page.setViewport({ width: 1200, height: 1000 });
+      };
+      assert.equal(await raster(), '320x200', 'the title picture');
+      await press(page, 'x', 'the main menu after the calibration', 20);
+      assert.equal(await raster(), '360x400', 'the main menu in the text mode');
+      await shownAt4To3('the main menu');
+      await press(page, '1', 'the difficulty menu');
+      await page.keyboard.press('5');
+      await waitFor(page, () => Module.qm.raster().width === 320, 'the game on the graphics screen');
+      assert.equal(await raster(), '320x200', 'a game');
+      await shownAt4To3('a game');
+      allErrors.push(...errors);
+      await context.close();
+    }
+
     // A whole game on level 5, a pause on the way, a new record, the page's end; then a
     // reload finds the record kept.
     {
