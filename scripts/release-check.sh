@@ -2,7 +2,7 @@
 # What a release must be before it is handed on, checked from its source tarball as a
 # packager and a player would meet it (`make release-check`; it takes some minutes):
 #  - the Debian package, built twice in clean trees in different folders at different
-#    times, is the same bytes both times (diffoscope says why when not), lintian finds no
+#    times (and time zones, locales and umasks), is the same bytes both times (diffoscope says why when not), lintian finds no
 #    error and no warning in it, and it holds exactly the files of Debian's games layout;
 #  - its files unpacked into a scratch root, and `make install` into a PREFIX, into a
 #    DESTDIR and in a games layout, each give the right tree, from which both programs
@@ -36,7 +36,10 @@ same() {  # same WHAT FIRST SECOND: byte for byte, or diffoscope's account of wh
 first="$work/a"
 second="$work/builds/the-second"
 scripts/build-deb.sh "$first" >"$work/deb-first.log" 2>&1 || { tail -30 "$work/deb-first.log"; exit 1; }
-scripts/build-deb.sh "$second" >"$work/deb-second.log" 2>&1 || { tail -30 "$work/deb-second.log"; exit 1; }
+# The second in another time zone and locale, with another umask: none of them may show.
+elsewhere=(env TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 LANG=C.UTF-8)
+(umask 0002 && "${elsewhere[@]}" scripts/build-deb.sh "$second") >"$work/deb-second.log" 2>&1 ||
+  { tail -30 "$work/deb-second.log"; exit 1; }
 deb="quillenmarsh_${version}_${arch}.deb"
 same "$deb" "$first/$deb" "$second/$deb"
 
@@ -84,11 +87,11 @@ install games "$work/games" /usr BINDIR=games DATADIR=share/games DESTDIR="$work
 
 # The page's zip from both trees.
 zip="quillenmarsh-web-$version.zip"
-for build in "$first" "$second"; do
-  make -C "$build/src/quillenmarsh-$version" dist-web JOBS="${JOBS:-4}" \
-    >"$work/dist-web-$(basename "$build").log" 2>&1 ||
-    { tail -20 "$work/dist-web-$(basename "$build").log"; fail "make dist-web failed"; }
-done
+make -C "$first/src/quillenmarsh-$version" dist-web JOBS="${JOBS:-4}" \
+  >"$work/dist-web-first.log" 2>&1 || { tail -20 "$work/dist-web-first.log"; fail "make dist-web failed"; }
+(umask 0002 && "${elsewhere[@]}" make -C "$second/src/quillenmarsh-$version" dist-web \
+  JOBS="${JOBS:-4}") >"$work/dist-web-second.log" 2>&1 ||
+  { tail -20 "$work/dist-web-second.log"; fail "make dist-web failed"; }
 same "$zip" "$first/src/quillenmarsh-$version/build-dist-web/$zip" \
   "$second/src/quillenmarsh-$version/build-dist-web/$zip"
 

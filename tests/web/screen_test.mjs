@@ -12,7 +12,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import process from 'node:process';
-import { launch, open, parseArguments, serve, waitForState } from './support.mjs';
+import { launch, open, parseArguments, serve, showsOhNo, waitForState } from './support.mjs';
 
 const args = parseArguments(process.argv.slice(2), ['web']);
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'qm-screen-test-'));
@@ -164,18 +164,6 @@ async function tap(page, selector, what, more = 1) {
   await page.tap(selector);
   await waitFor(page, (n) => seen.shows >= n && performance.now() - seen.lastShow > 500,
                 what, 120000, from + more);
-}
-
-// Whether "OH NO!" still stands at row 10, column 15: the screen is cleared for the
-// slides as soon as a key ends its wait.
-function showsOhNo(page) {
-  return page.evaluate(() => {
-    const cells = Module.qm.raster().getContext('2d').getImageData(14 * 8, 9 * 8, 6 * 8, 8).data;
-    for (let i = 0; i < cells.length; i += 4) {
-      if (cells[i] || cells[i + 1] || cells[i + 2]) return true;
-    }
-    return false;
-  });
 }
 
 async function main() {
