@@ -101,12 +101,14 @@ async function pixelSizes(page, axis) {
   }, shot, axis);
 }
 
-async function assertEvenPixels(page, where) {
+// `larger`: the least share a game pixel must have; the text screen's 400 rows are
+// smaller than the graphics screen's 200.
+async function assertEvenPixels(page, where, larger = 2) {
   for (const axis of ['rows', 'columns']) {
     const { share, least, most, blended } = await pixelSizes(page, axis);
     const said = `${where}, ${axis}: ${share.toFixed(3)} screen pixels each, ` +
                  `from ${least.toFixed(3)} to ${most.toFixed(3)}, ${blended} blended`;
-    assert.ok(share > 2, `${said}: the picture is scaled up`);
+    assert.ok(share > larger, `${said}: the picture is scaled up`);
     assert.ok(share - least < 0.15 && most - share < 0.15, `every game pixel alike (${said})`);
     assert.ok(blended <= 2, `an edge blends over one screen pixel at most (${said})`);
   }
@@ -178,6 +180,13 @@ async function main() {
       const box = await pictureBox(page);
       assertFourByThree(box, `${width}x${height}`);
       await assertEvenPixels(page, `a page of ${width}x${height}`);
+      // The main menu's 360x400 dots, each its share as well.
+      await page.keyboard.press('x');
+      await waitFor(page, () => Module.qm.raster().height === 400 &&
+                                performance.now() - seen.lastShow > 500, 'the main menu standing',
+                    60000);
+      assertFourByThree(await pictureBox(page), `the main menu at ${width}x${height}`);
+      await assertEvenPixels(page, `the main menu at ${width}x${height}`, 1);
       await context.close();
     }
 
