@@ -74,6 +74,21 @@ env -u DISPLAY "${cannot_start[@]}" </dev/null >"$work/cannot-blind.out" 2>"$wor
 grep -q "^quillenmarsh: cannot make" "$work/cannot-blind.err" || fail "with no display: no line"
 rm -f "$work"/cannot*.err
 
+# A data folder of another user's is refused with one line naming it, as ssh refuses one
+# (only root can make one here).
+if [ "$(id -u)" -eq 0 ]; then
+  mkdir -p "$work/theirs/quillenmarsh"
+  chown 65534:65534 "$work/theirs/quillenmarsh"
+  status=0
+  "${run_env[@]}" XDG_DATA_HOME="$work/theirs" "$game" --user-dir </dev/null \
+    >"$work/theirs.out" 2>"$work/theirs.err" || status=$?
+  [ "$status" -eq 1 ] || fail "another user's data folder gave status $status"
+  [ "$(cat "$work/theirs.err")" = "quillenmarsh: the data folder $work/theirs/quillenmarsh belongs to another user; not using it" ] ||
+    fail "another user's data folder: $(cat "$work/theirs.err")"
+  [ -z "$(ls -A "$work/theirs/quillenmarsh")" ] || fail "the game wrote into another user's folder"
+  rm -f "$work/theirs.err"
+fi
+
 # The first start: the record and a screenshot in the data folder.
 start first
 [ "$(stat -c %a "$data")" = 700 ] || fail "the data folder is $(stat -c %a "$data")"
