@@ -128,6 +128,20 @@ stop_game HUP
 setting "volume = 70" || fail "the volume was lost: $(cat "$config")"
 ! grep -q ignored "$work/second.err" || fail "the settings it wrote were not read back whole"
 
+# A size larger than any display (kept from a larger monitor, or written by hand) opens
+# at the default size with one line, where SDL would refuse it.
+printf '[window]\nwidth = 16384\nheight = 12288\n' >"$config"
+start huge
+fits() {
+  local size
+  size=$(geometry)
+  [ -n "$size" ] && [ "${size%x*}" -le 1366 ] && [ "${size#*x}" -le 768 ]
+}
+wait_for fits || fail "a window of $(geometry) on a 1366x768 display"
+stop
+grep -q "^quillenmarsh: a window of 16384x12288 is larger than any display here; opened at [0-9]*x[0-9]*\$" "$work/huge.err" ||
+  fail "the size refused was not said: $(cat "$work/huge.err")"
+
 # A damaged settings file is said once on stderr and the game starts all the same; a
 # place off every display (a monitor since unplugged) puts the window in the middle.
 printf '[window]\nwidth = 640\nheight = 480\nx = 5000\ny = 4000\nthis line is damaged\n[sound]\nvolume = loud\n' \
