@@ -1,13 +1,16 @@
 // The window game's command line as a shell runs it: help and version on stdout with
 // status 0, a refusal in one line on stderr with status 2, and the player's data folder
 // made for the player alone, all before any window is asked for.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "platform/kit/replay_file.h"
 #include "tests/support/run_command.h"
 #include "tests/support/temp_dir.h"
 
@@ -104,6 +107,33 @@ TEST(GameCommandLineTest, ARecordThatCannotBeKeptIsRefusedBeforeTheGame) {
     names.push_back(entry.path().filename().string());
   }
   EXPECT_EQ(names, std::vector<std::string>{"folder"});
+#endif
+}
+
+// Mended: a replay with a step count its time cannot hold played for ever in the window.
+// It is refused with its line before any window, as the runner and the page refuse it.
+TEST(GameCommandLineTest, AForgedStepCountIsRefusedBeforeTheWindow) {
+#ifndef QM_GAME
+  GTEST_SKIP() << "built without the window";
+#else
+  TempDir dir;
+  ASSERT_EQ(RunRunner({"--dir", dir.Path(), "--keys", "0.1:Space 2:4 3:x", "--record",
+                       dir.File("game.rpl")})
+                .exit_code,
+            0);
+  std::string text = ReadWholeFile(dir.File("game.rpl"));
+  const size_t end = text.find("\nend ");
+  ASSERT_NE(end, std::string::npos);
+  text.resize(end + 1);
+  text += "end 1000000000000000 1000000000000000 5 stopped score 0\n";
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(Fnv1a64(text)));
+  ASSERT_TRUE(WriteWholeFile(dir.File("forged.rpl"), text + "check " + hex + "\n"));
+  const CommandResult run = RunGame(dir, dir.Path(), {"--replay", "forged.rpl"});
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_THAT(run.err, ::testing::MatchesRegex(
+                           "quillenmarsh: [^\n]*forged.rpl: line [0-9]+: the end's "
+                           "1000000000000000 steps are more than its 5 seconds can hold\n"));
 #endif
 }
 

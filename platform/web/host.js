@@ -483,15 +483,16 @@ Module.qm = (function () {
   }
 
   // --- a replay given to the page: one the player picked, handed over the page's reload
-  // in sessionStorage, or ?replay=NAME, a file beside the page. NAME is a plain file name,
-  // so that nothing else the server has is reachable through it. The program is started
-  // as "--replay /given/NAME" and reads the replay's bytes through the web host's files
-  // (web_files.cpp), which ask for them here (pageFile): they live only in the page's
-  // memory, and the playback's record with them, never in the store. Whatever hands the
-  // page a replay puts it in `given` before the program starts.
+  // in sessionStorage, a link's (#run=, see run_link.js), or ?replay=NAME, a file beside
+  // the page. NAME is a plain file name, so that nothing else the server has is reachable
+  // through it. The program is started as "--replay /given/NAME" and reads the replay's
+  // bytes through the web host's files (web_files.cpp), which ask for them here
+  // (pageFile): they live only in the page's memory, and the playback's record with them,
+  // never in the store. Whatever hands the page a replay puts it in `given` before the
+  // program starts.
   const kPicked = 'quillenmarsh-picked-replay';
   const kPlainName = /^[A-Za-z0-9][A-Za-z0-9._-]{0,99}$/;
-  let given = null;        // {name, bytes} or {name, url}
+  let given = null;        // {name, bytes}, {name, link} or {name, url}
   let refusal = null;      // why ?replay= names nothing the page may fetch
   try {
     const bytes = sessionStorage.getItem(kPicked);
@@ -504,6 +505,12 @@ Module.qm = (function () {
   } catch (error) {
     // No sessionStorage (a sandboxed frame): nothing was picked.
   }
+  const linked = QmRunLink.codeIn(location.hash);
+  if (!given && linked !== null) given = { name: 'link.rpl', link: QmRunLink.decode(linked) };
+  // A link pasted over the page's address changes only its fragment: the page plays it.
+  window.addEventListener('hashchange', () => {
+    if (QmRunLink.codeIn(location.hash) !== null) location.reload();
+  });
   const named = new URLSearchParams(location.search).get('replay');
   if (!given && named !== null) {
     if (kPlainName.test(named)) {
@@ -518,10 +525,26 @@ Module.qm = (function () {
     Module.noInitialRun = true;
     Module.postRun = [].concat(Module.postRun || [], () => replayEnded(2, refusal));
   }
-  // Fetched while the .wasm compiles. One not there is no file: the program says so itself.
+  // Fetched or decoded while the .wasm compiles. One not there is no file: the program
+  // says so itself. A link the page cannot decode is refused here, and the program is
+  // never started: it waits for the decoding, which then never lets it go.
   if (given) {
     pageFiles.set('/given/' + given.name, given.bytes ? Promise.resolve(given.bytes)
-      : fetched(given.url, { cache: 'no-store' }));
+      : given.link ? given.link.catch(() => null) : fetched(given.url, { cache: 'no-store' }));
+  }
+  if (given && given.link) {
+    Module.preRun = [].concat(Module.preRun || [], () => {
+      addRunDependency('qm-link');
+      given.link.then(() => removeRunDependency('qm-link'),
+                      (error) => replayEnded(2, `quillenmarsh: ${error.message}`));
+    });
+  }
+  // The link to the run that ended, for the page's address; a refusal (Error) for a run
+  // no link can carry.
+  async function runLink() {
+    if (replay === null) throw new Error('no run has ended');
+    const code = await QmRunLink.encode(new TextEncoder().encode(replay));
+    return location.origin + location.pathname + QmRunLink.marker + code;
   }
   // Hands a picked file to the page as it loads again; resolves to why it cannot, if so.
   function pickReplay(file) {
@@ -632,6 +655,7 @@ Module.qm = (function () {
     replay: () => replay,
     endLine: () => endLine,
     givenReplay: () => (given ? given.name : null),
+    runLink,
     pickReplay,
   };
 })();

@@ -18,7 +18,10 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import process from 'node:process';
-import { launch, open, parseArguments, serve, waitForState, watchErrors } from './support.mjs';
+import zlib from 'node:zlib';
+import {
+  launch, open, parseArguments, serve, showsOhNo, waitForState, watchErrors,
+} from './support.mjs';
 
 const args = parseArguments(process.argv.slice(2), ['web', 'runner']);
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'qm-page-test-'));
@@ -126,19 +129,9 @@ async function press(page, key, what, more = 1, ms = 500) {
                 what, 120000, from + more, ms);
 }
 
-// Whether "OH NO!" still stands at row 10, column 15: the screen is cleared for the
-// slides as soon as a key ends its wait.
-function showsOhNo(page) {
-  return page.evaluate(() => {
-    const cells = Module.qm.raster().getContext('2d').getImageData(14 * 8, 9 * 8, 6 * 8, 8).data;
-    for (let i = 0; i < cells.length; i += 4) {
-      if (cells[i] || cells[i + 1] || cells[i + 2]) return true;
-    }
-    return false;
-  });
-}
-
 let extra = null;  // what the server gives besides the build, added to as the test goes
+
+const kDesktop = { width: 1200, height: 1000 };
 
 // A best score set on level 5 with the name "Al", and "n" to the play-again question.
 const kLevel5Keys = '0.1:Space 3:1 4:5 9:x 11:A 11.5:l 12:Enter 14:x 15:n';
@@ -436,6 +429,16 @@ async function endLineOf(page, what, timeout) {
     document.getElementById('end-line').textContent]);
 }
 
+// A replay's text with its check made again for what it holds, as a writer's would be.
+function withCheck(text) {
+  const body = text.slice(0, text.indexOf('check ') >= 0 ? text.lastIndexOf('\ncheck ') + 1 : 0);
+  let hash = 0xcbf29ce484222325n;
+  for (const byte of Buffer.from(body, 'latin1')) {
+    hash = ((hash ^ BigInt(byte)) * 0x100000001b3n) & 0xffffffffffffffffn;
+  }
+  return `${body}check ${hash.toString(16).padStart(16, '0')}\n`;
+}
+
 async function main() {
   const title = path.join(work, 'title.png');
   const shots = runner('--dir', work, '--shot', `1.0:${title}`, '--until', '1.5');
@@ -457,7 +460,7 @@ async function main() {
     // lets it be at 4:3 with every pixel a sharp block.
     {
       const context = await browser.createBrowserContext();
-      const { page, errors } = await open(context, server.url, { width: 1200, height: 1000 });
+      const { page, errors } = await open(context, server.url, kDesktop);
       await sleep(300);
       const flat = await compareCanvasWith(page, '/shots/title.png');
       assert.deepEqual(flat, { differing: 0, first: null }, 'the title picture in the canvas');
@@ -514,7 +517,9 @@ async function main() {
     // reload finds the record kept.
     {
       const context = await browser.createBrowserContext();
-      const { page, errors } = await open(context, server.url, { width: 1200, height: 1000 });
+      await context.overridePermissions(server.url.replace(/\/$/, ''),
+                                        ['clipboard-read', 'clipboard-sanitized-write']);
+      const { page, errors } = await open(context, server.url, kDesktop);
       assert.equal(await storedRecord(page), null, 'a new page keeps no record yet');
       await press(page, 'x', 'the main menu after the calibration', 20);
       await press(page, '1', 'the difficulty menu');
@@ -609,6 +614,31 @@ async function main() {
       assert.equal(fs.readFileSync(path.join(replayDir, 'BrickDat.brk')).toString('hex'), record,
                    'the record, page and runner');
 
+      // "Copy a link to this run": a fresh profile opening the link watches the run to the
+      // closing line and the last picture of the runner's --replay of the same run.
+      await page.click('#copy-link');
+      await waitFor(page, () => !document.getElementById('link-said').hidden, 'the link', 10000);
+      const link = await page.$eval('#link', (field) => field.value);
+      assert.equal(await page.evaluate(() => navigator.clipboard.readText()), link,
+                   'the link is on the clipboard');
+      assert.ok(link.startsWith(`${server.url}#run=`) && link.length < 2000,
+                `a link of a level-5 game well under 2000 characters (${link.length})`);
+      {
+        const fresh = await browser.createBrowserContext();
+        const watched = await open(fresh, link, kDesktop);
+        const closing = /^replay: .*$/m.exec(first.out)[0];
+        assert.deepEqual(await endLineOf(watched.page, 'the end of the link\'s run', 60000),
+                         [closing, 'flex', closing], 'the closing line, link and runner');
+        assert.deepEqual(await compareCanvasWith(watched.page, '/shots/final.png'),
+                         { differing: 0, first: null }, 'the last picture, link and runner');
+        assert.equal(await watched.page.evaluate(() =>
+          document.getElementById('playing').innerText),
+                     'Played with no record kept\nReplay link.rpl: Pause holds it, Escape stops it',
+                     'above the picture, the record the run was played against');
+        allErrors.push(...watched.errors);
+        await fresh.close();
+      }
+
       // Started again, the page reads the record back before the program begins.
       const again = await page.$('#again');
       await Promise.all([page.waitForNavigation(), again.click()]);
@@ -625,6 +655,18 @@ async function main() {
       assert.deepEqual(await compareCanvasWith(page, '/shots/level5.png'),
                        { differing: 0, first: null }, 'the playback\'s final screen');
       assert.equal(await storedRecord(page), record, 'a playback leaves the record alone');
+
+      // The runner's link to its own level-5 game, given this page's address, plays here
+      // to its recorded end, and the page's record stays as it was.
+      const runnerLink = runner('--link', level5.file, '--page', server.url);
+      assert.equal(runnerLink.status, 0, runnerLink.stderr);
+      await page.goto('about:blank');
+      await page.goto(runnerLink.stdout.trim());
+      assert.deepEqual(await endLineOf(page, 'the end of the runner\'s link', 60000),
+                       [level5.line, 'flex', level5.line], 'the runner\'s link, played');
+      assert.deepEqual(await compareCanvasWith(page, '/shots/level5.png'),
+                       { differing: 0, first: null }, 'the runner\'s link\'s final screen');
+      assert.equal(await storedRecord(page), record, 'a link\'s playback leaves the record alone');
 
       // Replays the page will not play: each is told, and nothing else happens; the keys
       // of a playback that never began are not offered either.
@@ -646,6 +688,47 @@ async function main() {
       await page.goto(`${server.url}?replay=long-wait.rpl`);
       assert.deepEqual(await endLineOf(page, 'the recorded end of a long wait', 30000),
                        [longWait.line, 'flex', longWait.line], 'a long wait played at its pace');
+      allErrors.push(...errors);
+      await context.close();
+    }
+
+    // Links the page will not play: each refused with its line, nothing played, the page
+    // still usable and the console quiet.
+    {
+      const context = await browser.createBrowserContext();
+      const { page, errors } = await open(context, server.url, kDesktop);
+      const code = (text) => zlib.deflateSync(Buffer.from(text, 'latin1')).toString('base64url');
+      const level5Code = code(level5.text);
+      const version = /^program (.*)$/m.exec(level5.text)[1];
+      const otherVersion = withCheck(level5.text.replace(/^program .*$/m, 'program 0.9'));
+      for (const [what, run, why] of [
+        ['an empty run', '', "the link carries no run"],
+        ['no base64url', 'not*base64url', "the link's run is not base64url"],
+        ['a truncated deflate', level5Code.slice(0, 200), "the link's run is cut short"],
+        ['bytes after the end', level5Code + code('more'), "the link's run has bytes after its end"],
+        ['40 KB inflating to 40 MiB', zlib.deflateSync(Buffer.alloc(40 << 20)).toString('base64url'),
+         "the link's run inflates to more than 1 MiB, which no replay is"],
+        ['100 MiB of zeros', zlib.deflateSync(Buffer.alloc(100 << 20)).toString('base64url'),
+         "the link's run is longer than 65536 characters, which no replay's is"],
+        ['a digit changed', code(damaged),
+         'link.rpl: damaged: its check does not match what it holds'],
+        ['another version', code(otherVersion),
+         `link.rpl: recorded by Quillenmarsh 0.9, but this is ${version}`],
+      ]) {
+        await page.goto('about:blank');
+        await page.goto(`${server.url}#run=${run}`);
+        const line = `quillenmarsh: ${why}`;
+        assert.deepEqual(await endLineOf(page, `the refusal of ${what}`, 20000),
+                         [line, 'flex', line], what);
+        assert.deepEqual(await page.evaluate(() => [document.getElementById('playing').innerText,
+                                                    Module.qm.firstShow()]),
+                         ['', null], `nothing of ${what} played`);
+        await Promise.all([page.waitForNavigation(), page.click('#again')]);
+        await page.waitForFunction(() => Module.qm && Module.qm.firstShow() !== null,
+                                   { timeout: 20000 });
+        assert.equal(await page.evaluate(() => Module.qm.givenReplay()), null,
+                     `after ${what}, a game`);
+      }
       allErrors.push(...errors);
       await context.close();
     }

@@ -12,7 +12,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import process from 'node:process';
-import { launch, open, parseArguments, serve, waitForState } from './support.mjs';
+import { launch, open, parseArguments, serve, showsOhNo, waitForState } from './support.mjs';
 
 const args = parseArguments(process.argv.slice(2), ['web']);
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'qm-screen-test-'));
@@ -101,12 +101,14 @@ async function pixelSizes(page, axis) {
   }, shot, axis);
 }
 
-async function assertEvenPixels(page, where) {
+// `larger`: the least share a game pixel must have; the text screen's 400 rows are
+// smaller than the graphics screen's 200.
+async function assertEvenPixels(page, where, larger = 2) {
   for (const axis of ['rows', 'columns']) {
     const { share, least, most, blended } = await pixelSizes(page, axis);
     const said = `${where}, ${axis}: ${share.toFixed(3)} screen pixels each, ` +
                  `from ${least.toFixed(3)} to ${most.toFixed(3)}, ${blended} blended`;
-    assert.ok(share > 2, `${said}: the picture is scaled up`);
+    assert.ok(share > larger, `${said}: the picture is scaled up`);
     assert.ok(share - least < 0.15 && most - share < 0.15, `every game pixel alike (${said})`);
     assert.ok(blended <= 2, `an edge blends over one screen pixel at most (${said})`);
   }
@@ -166,18 +168,6 @@ async function tap(page, selector, what, more = 1) {
                 what, 120000, from + more);
 }
 
-// Whether "OH NO!" still stands at row 10, column 15: the screen is cleared for the
-// slides as soon as a key ends its wait.
-function showsOhNo(page) {
-  return page.evaluate(() => {
-    const cells = Module.qm.raster().getContext('2d').getImageData(14 * 8, 9 * 8, 6 * 8, 8).data;
-    for (let i = 0; i < cells.length; i += 4) {
-      if (cells[i] || cells[i + 1] || cells[i + 2]) return true;
-    }
-    return false;
-  });
-}
-
 async function main() {
   const server = await serve(args.web);
   const browser = await launch();
@@ -190,6 +180,13 @@ async function main() {
       const box = await pictureBox(page);
       assertFourByThree(box, `${width}x${height}`);
       await assertEvenPixels(page, `a page of ${width}x${height}`);
+      // The main menu's 360x400 dots, each its share as well.
+      await page.keyboard.press('x');
+      await waitFor(page, () => Module.qm.raster().height === 400 &&
+                                performance.now() - seen.lastShow > 500, 'the main menu standing',
+                    60000);
+      assertFourByThree(await pictureBox(page), `the main menu at ${width}x${height}`);
+      await assertEvenPixels(page, `the main menu at ${width}x${height}`, 1);
       await context.close();
     }
 

@@ -131,3 +131,15 @@ export function waitForState(page, test, what, work, timeout = 60000, ...values)
     throw new Error(`the page never got to ${what}: ${state}`);
   });
 }
+
+// Whether "OH NO!" still stands at row 10, column 15: the screen is cleared for the
+// slides as soon as a key ends its wait.
+export function showsOhNo(page) {
+  return page.evaluate(() => {
+    const cells = Module.qm.raster().getContext('2d').getImageData(14 * 8, 9 * 8, 6 * 8, 8).data;
+    for (let i = 0; i < cells.length; i += 4) {
+      if (cells[i] || cells[i + 1] || cells[i + 2]) return true;
+    }
+    return false;
+  });
+}

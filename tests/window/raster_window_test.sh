@@ -65,14 +65,7 @@ shot_made() { compgen -G "$work/run/quillenmarsh-*-360x400.png" >/dev/null; }
 wait_for shot_made || fail "no F12 shot of the menu's 360x400: $(ls "$work/run")"
 /usr/bin/python3 "$rows" "$work/menu.png" "$(compgen -G "$work/run/quillenmarsh-*-360x400.png")" \
   >"$work/menu.out" || fail "the menu: $(cat "$work/menu.out")"
-stop() {
-  kill "$pid"
-  local status=0
-  wait "$pid" || status=$?
-  pid=""
-  [ "$status" -eq 0 ] || fail "the game ended with status $status"
-}
-stop
+stop_game
 
 # Integer scaling: the title 3 by 3 (960x600), the menu 2 by 1 (720x400), each in the
 # middle on black, nothing of the one left around the other.
@@ -109,6 +102,6 @@ for capture, raster, width, height in (sys.argv[1:5], sys.argv[5:9]):
         sys.exit(1)
 PY
   fail "integer scaling: $(cat "$work/integer.out")"
-stop
+stop_game
 cat "$work/title.out" "$work/menu.out" "$work/integer.out"
 echo "passed"

@@ -33,11 +33,7 @@ start() {  # start NAME: the desktop entry's line, stderr into NAME.err
   [ -n "$window" ] || fail "$1: the game ended before its window opened"
 }
 stop() {  # SIGTERM, as a desktop's logout sends it, ends the game with status 0
-  kill "$pid"
-  local status=0
-  wait "$pid" || status=$?
-  pid=""
-  [ "$status" -eq 0 ] || fail "the game ended with status $status"
+  stop_game
 }
 geometry() { xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p'; }
 geometry_is() { [ "$(geometry)" = "$1" ]; }

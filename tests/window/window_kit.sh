@@ -10,6 +10,7 @@
 #   fail MESSAGE      says it with the programs' stderr and stdout, and exits 1
 #   game_env HOME     $run_env: how to run the game with HOME as its home and no sound card
 #   window_or_end     true once the game's window stands ($window), or the game ($pid) ended
+#   stop_game         SIGTERM to the game ($pid), which must end with status 0
 # $pid, when set, is the game under test: the clean-up ends it with the X server.
 
 window_kit() {
@@ -75,6 +76,14 @@ game_env() {
   run_env=(env -u XDG_DATA_HOME -u XDG_CONFIG_HOME -u XDG_RUNTIME_DIR HOME="$1"
            SDL_AUDIODRIVER=dummy)
   window=""
+}
+
+stop_game() {
+  kill "$pid"
+  local status=0
+  wait "$pid" || status=$?
+  pid=""
+  [ "$status" -eq 0 ] || fail "the game ended with status $status"
 }
 
 window_or_end() {

@@ -32,11 +32,7 @@ start() {  # start NAME [OPTION...]: the game in the home folder, stderr into NA
   wait_for standing || fail "$name: the window never stood still"
 }
 stop() {
-  kill "$pid"
-  local status=0
-  wait "$pid" || status=$?
-  pid=""
-  [ "$status" -eq 0 ] || fail "the game ended with status $status"
+  stop_game
 }
 framed() { xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='; }
 geometry() { xdotool getwindowgeometry "$window" | sed -n 's/.*Position: \([0-9-]*,[0-9-]*\).*/\1/p;s/.*Geometry: //p' | paste -sd' '; }
