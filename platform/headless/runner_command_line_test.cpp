@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <initializer_list>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "platform/kit/exit_status.h"
 #include "tests/support/temp_dir.h"
 
 namespace qm {
@@ -146,6 +151,30 @@ TEST(RunnerCommandLineTest, TheHelpListsEveryOptionOfTheTableInItsOrder) {
   for (std::string_view name : {"--dir", "--keys", "--record", "--replay", "--help"}) {
     EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
   }
+}
+
+// Every status the runner may end with beyond the program's own 0 and 1 is told in the
+// help's last paragraph, as the manual page tells them all.
+TEST(RunnerCommandLineTest, TheHelpTellsEveryExitStatusOfTheRunner) {
+  const std::string help = RunnerUsageText();
+  const size_t exit = help.rfind("\nExit: ");
+  ASSERT_NE(exit, std::string::npos);
+  const size_t end = std::min(help.find("\n\n", exit), help.size());
+  std::set<int> told;
+  for (size_t i = exit; i < end; ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(help[i])) ||
+        std::isalnum(static_cast<unsigned char>(help[i - 1]))) {
+      continue;
+    }
+    told.insert(std::atoi(help.c_str() + i));
+  }
+  // "else 0" after --check's statuses is the program's own.
+  told.erase(kExitFine);
+  std::set<int> runner;
+  for (const ExitStatusUse& use : kExitStatuses) {
+    if ((use.programs & kRunner) != 0 && use.status > kExitFailed) runner.insert(use.status);
+  }
+  EXPECT_EQ(told, runner);
 }
 
 }  // namespace
