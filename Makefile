@@ -17,7 +17,7 @@ EMSCRIPTEN_ENV = EMSDK_PYTHON=/usr/bin/python3 NODE_PATH=/usr/share/nodejs
 WEB_PORT ?= 8000
 # The browser build into DIR: index.html, quillenmarsh.js, .wasm and Bricks.efx.
 define build_web
-	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=Release $(2) >/dev/null
 	$(EMSCRIPTEN_ENV) cmake --build $(1) -j $(JOBS)
 endef
 
@@ -38,13 +38,14 @@ play-web: web
 	@echo "Quillenmarsh in a browser: http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops the server)"
 	cd build-web && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
 
-# The page test plays the browser build in build-test/web against the runner.
+# The page test plays the browser build in build-test/web against the runner. Both builds
+# take every warning for an error, so that none come back.
 test:
 	scripts/install-deps.sh test
-	$(call build_web,build-test/web)
+	$(call build_web,build-test/web,-DQM_WERROR=ON)
 	CC=clang CXX=clang++ cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug \
 	  -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \
-	  -DQM_SANITIZE=ON -DQM_TESTS=ON -DQM_FUZZ=ON -DQM_WITH_SDL=ON -DQM_WEB_TESTS=ON
+	  -DQM_SANITIZE=ON -DQM_TESTS=ON -DQM_FUZZ=ON -DQM_WITH_SDL=ON -DQM_WEB_TESTS=ON -DQM_WERROR=ON
 	cmake --build build-test -j $(JOBS)
 	cd build-test && ctest --output-on-failure -j $(JOBS)
 

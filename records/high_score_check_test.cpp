@@ -412,7 +412,9 @@ TEST_P(LockHolderTest, TheGameWaitsWhileTheLockIsHeldAndReadsWhatItsHolderLeft) 
   std::optional<HeldLock> lock;
   desk.host.ShotAt(3.5, [&](const FrameImage&) { EXPECT_TRUE(lock.emplace(path).Held()); });
   desk.host.ShotAt(c.lets_go_at, [&](const FrameImage&) {
-    if (c.wrote) EXPECT_EQ(::pwrite(lock->fd(), c.wrote->data(), c.wrote->size(), 0), 25);
+    if (c.wrote) {
+      EXPECT_EQ(::pwrite(lock->fd(), c.wrote->data(), c.wrote->size(), 0), 25);
+    }
     lock.reset();
   });
 

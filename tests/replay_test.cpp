@@ -270,7 +270,9 @@ TEST_F(ReplayRunner, WithoutADirectoryAReplayLeavesThePlayersRecordAlone) {
   };
   for (const Case& c : cases) {
     TempDir here, temporary, named;
-    if (c.here) ASSERT_TRUE(WriteWholeFile(here.File("BrickDat.brk"), *c.here));
+    if (c.here) {
+      ASSERT_TRUE(WriteWholeFile(here.File("BrickDat.brk"), *c.here));
+    }
     std::string command = "cd '" + here.Path() + "' && TMPDIR='" + temporary.Path() +
                           "' exec '" + RunnerPath() + "' --replay '" + recording_ + "'";
     if (c.dir_given) command += " --dir '" + named.Path() + "'";
@@ -278,7 +280,9 @@ TEST_F(ReplayRunner, WithoutADirectoryAReplayLeavesThePlayersRecordAlone) {
     EXPECT_EQ(run.exit_code, 0) << c.label << ": " << run.err;
     EXPECT_THAT(run.out, HasSubstr("replay: reached the recorded end")) << c.label;
     EXPECT_EQ(FileExists(here.File("BrickDat.brk")), c.here.has_value()) << c.label;
-    if (c.here) EXPECT_EQ(ReadWholeFile(here.File("BrickDat.brk")), *c.here) << c.label;
+    if (c.here) {
+      EXPECT_EQ(ReadWholeFile(here.File("BrickDat.brk")), *c.here) << c.label;
+    }
     EXPECT_TRUE(std::filesystem::is_empty(temporary.Path())) << c.label;
     if (c.dir_given) {
       EXPECT_EQ(ReadWholeFile(named.File("BrickDat.brk")),

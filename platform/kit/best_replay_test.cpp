@@ -110,12 +110,16 @@ TEST(BestReplayTest, ALockHeldAtThePollPutsTheReplayOffToAFreeOne) {
       game.recorder.PollBegins(1);
       game.recorder.WaitBegins();
       EXPECT_FALSE(FileExists(game.dir.File(kBestReplayFileName))) << beaten;
-      if (beaten) ASSERT_TRUE(WriteWholeFile(game.dir.File(kRecordFileName), kBea));
+      if (beaten) {
+        ASSERT_TRUE(WriteWholeFile(game.dir.File(kRecordFileName), kBea));
+      }
     }
     game.recorder.PollBegins(2);
     const std::optional<Replay> replay = game.Kept();
     EXPECT_EQ(replay.has_value(), !beaten);
-    if (replay) EXPECT_EQ(replay->end.polls, 2u);
+    if (replay) {
+      EXPECT_EQ(replay->end.polls, 2u);
+    }
   }
 }
 

@@ -213,7 +213,9 @@ TEST(ReplayFileTest, RefusalsSayWhatIsWrong) {
     std::string error;
     const std::string text = with(recorded_end, c.end);
     EXPECT_EQ(ParseReplay(text, &error).has_value(), c.taken) << c.end << ": " << error;
-    if (!c.taken) EXPECT_THAT(error, HasSubstr("seconds can hold")) << c.end;
+    if (!c.taken) {
+      EXPECT_THAT(error, HasSubstr("seconds can hold")) << c.end;
+    }
   }
 }
 

@@ -154,7 +154,9 @@ TEST(ReplaceFileTest, WhetherAFileCanBeReplacedIsKnownBeforeItIsWritten) {
     std::string asked, written;
     const bool can = CanReplaceFile(c.path, &asked);
     EXPECT_EQ(can, std::string(c.reason).empty()) << c.path << ": " << asked;
-    if (!can) EXPECT_EQ(asked, "cannot write " + c.path + ": " + c.reason);
+    if (!can) {
+      EXPECT_EQ(asked, "cannot write " + c.path + ": " + c.reason);
+    }
     EXPECT_EQ(ReadWholeFile(dir.File("old.rpl")), "old");
     EXPECT_EQ(ReplaceFile(c.path, "new", &written), can) << c.path << ": " << written;
     EXPECT_EQ(written, asked);

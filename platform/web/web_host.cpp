@@ -131,7 +131,8 @@ void WebHost::ShowIfDue(double now) {
   std::array<uint32_t, 256> colours{};
   for (size_t i = 0; i < colours.size(); ++i) {
     const Rgb6 c = image.palette[i];
-    colours[i] = To8Bit(c.r) | To8Bit(c.g) << 8 | To8Bit(c.b) << 16 | 0xffu << 24;
+    colours[i] = uint32_t{To8Bit(c.r)} | uint32_t{To8Bit(c.g)} << 8 | uint32_t{To8Bit(c.b)} << 16 |
+                 0xffu << 24;
   }
   // The canvas takes the raster of the mode: 320x200 or 360x400.
   rgba_.resize(image.pixels.size() * 4);
