@@ -143,21 +143,28 @@ function QmSharpCanvas(canvas) {
     // Shows `image` (an ImageData of the raster's size, 320x200 or 360x400) as the
     // game's screen.
     draw(image) {
-      const next = new Uint32Array(image.data.buffer.slice(0));
+      const next = new Uint32Array(image.data.buffer, image.data.byteOffset,
+                                   image.width * image.height);
       let changed = null;
       if (!pixels || raster.width !== image.width || raster.height !== image.height) {
         raster.width = image.width;
         raster.height = image.height;
         output = null;
+        pixels = next.slice();
       } else {
         changed = new Uint8Array(image.height);
         for (let row = 0; row < image.height; row += 1) {
-          for (let i = row * image.width, end = i + image.width; i < end; i += 1) {
-            if (next[i] !== pixels[i]) { changed[row] = 1; break; }
+          const from = row * image.width;
+          const end = from + image.width;
+          for (let i = from; i < end; i += 1) {
+            if (next[i] !== pixels[i]) {
+              changed[row] = 1;
+              pixels.set(next.subarray(from, end), from);
+              break;
+            }
           }
         }
       }
-      pixels = next;
       rasterContext.putImageData(image, 0, 0);
       present(changed);
     },

@@ -623,6 +623,7 @@ async function main() {
                    'the link is on the clipboard');
       assert.ok(link.startsWith(`${server.url}#run=`) && link.length < 2000,
                 `a link of a level-5 game well under 2000 characters (${link.length})`);
+      console.log(`page test: the level-5 game's link has ${link.length} characters`);
       {
         const fresh = await browser.createBrowserContext();
         const watched = await open(fresh, link, kDesktop);
