@@ -717,6 +717,12 @@ async function main() {
       const level5Code = code(level5.text);
       const version = /^program (.*)$/m.exec(level5.text)[1];
       const otherVersion = withCheck(level5.text.replace(/^program .*$/m, 'program 0.9'));
+      // A step count its recorded time cannot hold would keep the page playing for ever.
+      const forged = withCheck(level5.text.replace(/^end \d+ \d+ /m,
+                                                   'end 1000000000000000 1000000000000000 '));
+      const forgedLines = forged.split('\n');
+      const forgedEnd = forgedLines.findIndex((l) => l.startsWith('end '));
+      const forgedTime = forgedLines[forgedEnd].split(' ')[3];
       for (const [what, run, why] of [
         ['an empty run', '', "the link carries no run"],
         ['no base64url', 'not*base64url', "the link's run is not base64url"],
@@ -730,6 +736,9 @@ async function main() {
          'link.rpl: damaged: its check does not match what it holds'],
         ['another version', code(otherVersion),
          `link.rpl: recorded by Quillenmarsh 0.9, but this is ${version}`],
+        ['a forged step count', code(forged),
+         `link.rpl: line ${forgedEnd + 1}: the end's 1000000000000000 steps are more than its ` +
+         `${forgedTime} seconds can hold`],
       ]) {
         await page.goto('about:blank');
         await page.goto(`${server.url}#run=${run}`);
