@@ -14,8 +14,10 @@ for what in "$@"; do
     play) ;;
     web) packages+=("${web[@]}") ;;
     test)
+      # The window tests: openbox as the window manager, x11-utils for xprop and xwininfo.
       packages+=(clang libclang-rt-14-dev libgtest-dev libgmock-dev python3 python3-pil xvfb
-                 xdotool appstream desktop-file-utils "${web[@]}" "${browser[@]}")
+                 xdotool openbox x11-utils appstream desktop-file-utils "${web[@]}"
+                 "${browser[@]}")
       page_tests=true ;;
     fuzz) packages+=(clang libclang-rt-14-dev libgtest-dev libgmock-dev python3) ;;
     bench)

@@ -31,6 +31,7 @@
 #include "platform/sdl/player_folders.h"
 #include "platform/sdl/settings.h"
 #include "platform/sdl/sdl_host.h"
+#include "platform/sdl/start_failure.h"
 #include "platform/sdl/window_options.h"
 
 namespace qm {
@@ -101,12 +102,12 @@ int Main(std::span<const std::string_view> args) {
     std::string why;
     replay = ReadReplayFile(replay_path, &why);
     if (!replay) {
-      std::fprintf(stderr, "quillenmarsh: %s: %s\n", replay_path.c_str(), why.c_str());
+      SayCannotStart(replay_path + ": " + why);
       return kExitBadArguments;
     }
   }
   if (std::optional<Refusal> refusal = EnterWorkingDirectory(line.options)) {
-    std::fprintf(stderr, "quillenmarsh: %s\n", refusal->line.c_str());
+    SayCannotStart(refusal->line);
     return refusal->status;
   }
   LetFileSizeLimitsRefuseWrites();
@@ -117,11 +118,11 @@ int Main(std::span<const std::string_view> args) {
             {{"the record", kRecordFileName, true},
              {"the best game's replay", kBestReplayFileName, true},
              {"--record", record_path, true}})) {
-      std::fprintf(stderr, "quillenmarsh: %s\n", same->c_str());
+      SayCannotStart(*same);
       return kExitBadArguments;
     }
     if (std::string why; !CanReplaceFile(record_path, &why)) {
-      std::fprintf(stderr, "quillenmarsh: %s\n", why.c_str());
+      SayCannotStart(why);
       return kExitOutputFailed;
     }
   }
@@ -132,8 +133,8 @@ int Main(std::span<const std::string_view> args) {
   if (replay && line.options.directory.empty()) {
     playing.emplace();
     if (playing->Path().empty()) {
-      std::fprintf(stderr, "quillenmarsh: no directory to play the replay in: %s\n",
-                   std::strerror(errno));
+      SayCannotStart(std::string("no directory to play the replay in: ") +
+                     std::strerror(errno));
       return kExitFailed;
     }
     host_options.working_directory = playing->Path();
@@ -145,7 +146,7 @@ int Main(std::span<const std::string_view> args) {
   std::string error;
   std::unique_ptr<SdlHost> host = SdlHost::Open(host_options, &error);
   if (host == nullptr) {
-    std::fprintf(stderr, "quillenmarsh: %s\n", error.c_str());
+    SayCannotStart(error);
     return kExitFailed;
   }
 
@@ -159,7 +160,7 @@ int Main(std::span<const std::string_view> args) {
       why = error;
     }
     if (why) {
-      std::fprintf(stderr, "quillenmarsh: %s: %s\n", replay_path.c_str(), why->c_str());
+      SayCannotStart(replay_path + ": " + *why);
       return kExitBadArguments;
     }
     tap = &player.emplace(*replay, *host);

@@ -22,6 +22,8 @@ sigset_t QuitSignals() {
   sigemptyset(&set);
   sigaddset(&set, SIGINT);
   sigaddset(&set, SIGTERM);
+  // The terminal the game was started from closing, or the session ending, is a quit.
+  sigaddset(&set, SIGHUP);
   return set;
 }
 

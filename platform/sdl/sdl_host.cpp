@@ -103,7 +103,7 @@ std::unique_ptr<SdlHost> SdlHost::Open(const SdlHostOptions& options, std::strin
   std::string reason;
   host->quit_on_signal_ = QuitOnSignal::Start(&reason);
   if (host->quit_on_signal_ == nullptr) {
-    *error = "cannot watch for SIGINT and SIGTERM (" + reason + ")";
+    *error = "cannot watch for SIGINT, SIGTERM and SIGHUP (" + reason + ")";
     return nullptr;
   }
   host->window_ = SdlWindow::Open(options.layout, &reason);

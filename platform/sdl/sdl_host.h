@@ -73,7 +73,7 @@ class SdlHost : public Host {
   std::vector<std::string> DataDirectories() override;
   void FileWritten(std::string_view name, int64_t position,
                    std::span<const uint8_t> bytes) override;
-  // The window was closed, or the game sent SIGINT or SIGTERM: the run was stopped.
+  // The window was closed, or the game sent SIGINT, SIGTERM or SIGHUP: the run was stopped.
   bool Stopped() const override;
   // A replay being played: the player's keys reach nothing but Pause, Escape ends the
   // playback, and a wait for a key lasts until the replay's next key was typed.
@@ -95,7 +95,7 @@ class SdlHost : public Host {
   void KeepLayout(double delay);
   // Handles every event waiting; `look_at_window` first brings in what the window has.
   // While the game is paused, sleeps here until the key that ends the pause. A closed
-  // window, SIGINT or SIGTERM end the program here, inside the platform call that pumps.
+  // window, SIGINT, SIGTERM or SIGHUP end the program here, inside the platform call that pumps.
   void Pump(bool look_at_window);
   void Drain();
   // Sleeps until an event comes or real time `until`, whichever is first, and handles

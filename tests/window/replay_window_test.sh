@@ -56,14 +56,18 @@ take_shot() {
 # Until the window stands still on a picture other than $2: $1, the next screen that waits.
 # Two looks 0.4 s apart are the same only when nothing moves: the calibration's band
 # grows and the game's bricks rise.
+# With a third argument, a screen that may look like $2: after $3 looks at $2 alone it is
+# taken to be there.
 wait_for_next_screen() {
-  local tries last
+  local tries last same=0
   take_shot
   for tries in $(seq 300); do
     last=$shot
     sleep 0.4
     take_shot
     ! cmp -s "$shot" "$2" && cmp -s "$shot" "$last" && return 0
+    if cmp -s "$shot" "$2"; then same=$((same + 1)); else same=0; fi
+    [ -n "${3:-}" ] && [ "$same" -ge "$3" ] && return 0
   done
   fail "the window never stood still on $1"
 }
@@ -84,7 +88,11 @@ press x
 wait_for_next_screen "the menu" "$title"
 menu=$shot
 press 1
-wait_for_next_screen "the level question" "$menu"
+# The level question has no colour of its own: it takes the one the main menu drew last,
+# which is the menu's background one time in fifteen (the colours come from the seed of
+# the moment). Then it stands red on red and the picture does not change; the game that
+# follows "5" shows that the question was there.
+wait_for_next_screen "the level question" "$menu" 8
 level=$shot
 press 5
 # Still at the game's end, while its tune plays, and after it, when "OH NO!" waits.

@@ -53,6 +53,27 @@ status=0
 rm -f "$work"/help.err "$work"/bad.err
 [ -z "$(ls -A "$home")" ] || fail "the command line left files: $(ls -A "$home")"
 
+# A game that cannot start, as from the desktop (no terminal): the line on stderr, a box
+# that says it on the display, and the status at once, never waiting for the box. With
+# no display, the line alone.
+touch "$work/not-a-folder"
+cannot_start=("${run_env[@]}" XDG_DATA_HOME="$work/not-a-folder/data" "$game" --user-dir)
+status=0
+"${cannot_start[@]}" </dev/null >"$work/cannot.out" 2>"$work/cannot.err" || status=$?
+[ "$status" -eq 1 ] || fail "a game that cannot start gave status $status"
+grep -q "^quillenmarsh: cannot make $work/not-a-folder/data" "$work/cannot.err" ||
+  fail "a game that cannot start said $(cat "$work/cannot.err")"
+[ "$(wc -l <"$work/cannot.err")" -eq 1 ] || fail "a game that cannot start said more"
+# xdotool does not look at the box's window; xwininfo does.
+box() { xwininfo -root -tree | grep -q '"Quillenmarsh cannot start"'; }
+wait_for box || fail "no message box said that the game cannot start"
+status=0
+env -u DISPLAY "${cannot_start[@]}" </dev/null >"$work/cannot-blind.out" 2>"$work/cannot-blind.err" ||
+  status=$?
+[ "$status" -eq 1 ] || fail "with no display, a game that cannot start gave status $status"
+grep -q "^quillenmarsh: cannot make" "$work/cannot-blind.err" || fail "with no display: no line"
+rm -f "$work"/cannot*.err
+
 # The first start: the record and a screenshot in the data folder.
 start first
 [ "$(stat -c %a "$data")" = 700 ] || fail "the data folder is $(stat -c %a "$data")"
@@ -64,6 +85,9 @@ wait_for record_made || fail "no record in the data folder"
 xdotool key --window "$window" F12
 shot_made() { compgen -G "$data/quillenmarsh-*-3[26]0x[24]00.png" >/dev/null; }
 wait_for shot_made || fail "no screenshot in the data folder"
+# A player started from the desktop finds it by the whole path, said on stderr.
+shot_said() { grep -q "^quillenmarsh: screenshot saved as $data/quillenmarsh-[0-9x-]*\.png and $data/quillenmarsh-[0-9x-]*\.png\$" "$work/first.err"; }
+wait_for shot_said || fail "the screenshot's folder was not said: $(grep screenshot "$work/first.err")"
 # Three steps softer, and a smaller window.
 xdotool key --window "$window" ctrl+minus ctrl+minus ctrl+minus
 wait_for setting "volume = 70" || fail "the volume was not kept: $(cat "$config" 2>&1)"
@@ -82,10 +106,10 @@ stop
 [ "$(ls -A "$home" | tr '\n' ' ')" = ".config .local " ] ||
   fail "the home folder holds $(ls -A "$home")"
 
-# The second start finds them again.
+# The second start finds them again. A closed terminal (SIGHUP) ends it as SIGTERM does.
 start second
 wait_for geometry_is 640x480 || fail "the window came back $(geometry)"
-stop
+stop_game HUP
 setting "volume = 70" || fail "the volume was lost: $(cat "$config")"
 ! grep -q ignored "$work/second.err" || fail "the settings it wrote were not read back whole"
 

@@ -10,7 +10,7 @@
 #   fail MESSAGE      says it with the programs' stderr and stdout, and exits 1
 #   game_env HOME     $run_env: how to run the game with HOME as its home and no sound card
 #   window_or_end     true once the game's window stands ($window), or the game ($pid) ended
-#   stop_game         SIGTERM to the game ($pid), which must end with status 0
+#   stop_game [SIG]   SIGTERM (or SIG) to the game ($pid), which must end with status 0
 # $pid, when set, is the game under test: the clean-up ends it with the X server.
 
 window_kit() {
@@ -79,7 +79,7 @@ game_env() {
 }
 
 stop_game() {
-  kill "$pid"
+  kill -"${1:-TERM}" "$pid"
   local status=0
   wait "$pid" || status=$?
   pid=""
