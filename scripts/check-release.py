@@ -87,6 +87,9 @@ def main():
         cached = re.search(r"const kFiles = \[(.*)\];", worker).group(1)
         for file in set(site) - {'sw.js', 'LICENSE'}:
             check(f"'{file}'" in cached, f'the service worker does not keep {file}')
+        # Whatever the page loads of its own is kept for playing offline.
+        for link in re.findall(r'(?:src|href)="([^"#:]+)"', page):
+            check(link in site, f'the page loads {link}, which the site does not hold')
         manifest = json.loads((args.web / 'quillenmarsh.webmanifest').read_text(encoding='utf-8'))
         check(manifest.get('orientation') == 'landscape' and
               manifest.get('display') in ('fullscreen', 'standalone'),
