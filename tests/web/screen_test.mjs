@@ -124,7 +124,7 @@ function assertFourByThree(box, what) {
 async function assertKeysInside(page, frame, what) {
   const outside = await page.evaluate((frame) => {
     const far = [];
-    for (const key of document.querySelectorAll('#touch button, #touch input')) {
+    for (const key of document.querySelectorAll('#touch button:not([hidden]), #touch input')) {
       const box = key.getBoundingClientRect();
       if (box.width === 0 || box.left < frame.x || box.top < frame.y ||
           box.right > frame.x + frame.width + 0.5 || box.bottom > frame.y + frame.height + 0.5) {
@@ -273,6 +273,21 @@ async function main() {
         .split('\n').filter((line) => line.startsWith('key ')).map((line) => line.split(' ')[2]);
       assert.deepEqual(keys.slice(-6), ['T', 'o', 'm', 'Enter', 'Space', 'n'],
                        `the name typed, then Enter (${keys.join(' ')})`);
+
+      // The run's link, watched on the phone: the Pause button holds it, Stop ends it.
+      await page.tap('#copy-link');
+      await waitFor(page, () => document.getElementById('link').value !== '', 'the link');
+      const link = await page.$eval('#link', (field) => field.value);
+      await page.close();
+      ({ page } = await open(context, link, phone));
+      assert.equal(await page.$eval('#stop', (button) => button.hidden), false,
+                   'a Stop button for a playback');
+      await page.tap('#pause');
+      await waitFor(page, () => Module.qm.paused(), 'the link\'s run held', 5000);
+      await page.tap('#stop');
+      await waitFor(page, () => Module.qm.endLine() !== null, 'the link\'s run stopped', 10000);
+      assert.match(await page.evaluate(() => Module.qm.endLine()),
+                   /^replay: did not reach the recorded end, final score \d+$/);
 
       // Muted, and kept so.
       await page.tap('#mute');
