@@ -114,6 +114,13 @@ Module.qm = (function () {
       if (bytes) type(bytes);
     }
   }
+  // The page's Stop button, for a screen with no Escape: stops a playback, held or not.
+  function stopPlayback() {
+    if (!playingReplay || !running) return;
+    stopAsked = true;
+    if (pausedAt !== null) resume();
+    wakeUp();
+  }
   // The page's Pause button: as the Pause key.
   function togglePause() {
     startAudio();
@@ -645,6 +652,7 @@ Module.qm = (function () {
     typeText,
     handleKey,
     togglePause,
+    stopPlayback,
     firstShow: () => firstShow,
     started: () => started,
     audioState: () => (audio ? audio.state : 'none'),

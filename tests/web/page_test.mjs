@@ -669,6 +669,21 @@ async function main() {
                        { differing: 0, first: null }, 'the runner\'s link\'s final screen');
       assert.equal(await storedRecord(page), record, 'a link\'s playback leaves the record alone');
 
+      // Pause holds a link's run, and Escape stops it short of its end.
+      await page.goto('about:blank');
+      await page.goto(runnerLink.stdout.trim());
+      await waitFor(page, () => Module.qm.firstShow() !== null, 'a link\'s run under way', 20000);
+      await page.keyboard.press('Pause');
+      await waitFor(page, () => Module.qm.paused(), 'a link\'s run held', 5000);
+      const heldAt = await page.evaluate(() => Module.qm.now());
+      await sleep(500);
+      assert.equal(await page.evaluate(() => Module.qm.now()), heldAt, 'a held run stands');
+      await page.keyboard.press('q');
+      await waitFor(page, () => !Module.qm.paused(), 'a link\'s run going on', 5000);
+      await page.keyboard.press('Escape');
+      const [stopped] = await endLineOf(page, 'a link\'s run stopped', 20000);
+      assert.match(stopped, /^replay: did not reach the recorded end, final score \d+$/);
+
       // Replays the page will not play: each is told, and nothing else happens; the keys
       // of a playback that never began are not offered either.
       for (const [name, why] of [

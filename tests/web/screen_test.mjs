@@ -3,8 +3,9 @@
 // the screen as the window's sharp scaling is; full screen keeps the picture 4:3 in the
 // middle, on black, with the on-screen keys inside it; a whole game played by touch on a
 // phone, the name typed through the system's keyboard, paused with the page's button,
-// sounding at the kept volume as loud as the window does; and the keys in sight on a
-// phone on its side, in full screen too.
+// sounding at the kept volume as loud as the window does, its link watched and stopped
+// there; the keys in sight and playing on a phone on its side and in full screen; and no
+// error on the console.
 //
 //   node screen_test.mjs --web BUILD-WEB
 import assert from 'node:assert/strict';
@@ -124,7 +125,7 @@ function assertFourByThree(box, what) {
 async function assertKeysInside(page, frame, what) {
   const outside = await page.evaluate((frame) => {
     const far = [];
-    for (const key of document.querySelectorAll('#touch button, #touch input')) {
+    for (const key of document.querySelectorAll('#touch button:not([hidden]), #touch input')) {
       const box = key.getBoundingClientRect();
       if (box.width === 0 || box.left < frame.x || box.top < frame.y ||
           box.right > frame.x + frame.width + 0.5 || box.bottom > frame.y + frame.height + 0.5) {
@@ -168,6 +169,14 @@ async function tap(page, selector, what, more = 1) {
                 what, 120000, from + more);
 }
 
+// Every console error of every page the test opens, to be found empty at the end.
+const allErrors = [];
+async function openPage(...how) {
+  const opened = await open(...how);
+  allErrors.push(opened.errors);
+  return opened;
+}
+
 async function main() {
   const server = await serve(args.web);
   const browser = await launch();
@@ -176,7 +185,7 @@ async function main() {
     // as the next; rows of 2 and 3 screen rows side by side are what pixelated gives.
     for (const [width, height] of [[800, 600], [1280, 800]]) {
       const context = await browser.createBrowserContext();
-      const { page } = await open(context, server.url, { width, height });
+      const { page } = await openPage(context, server.url, { width, height });
       const box = await pictureBox(page);
       assertFourByThree(box, `${width}x${height}`);
       await assertEvenPixels(page, `a page of ${width}x${height}`);
@@ -193,7 +202,7 @@ async function main() {
     // Full screen on a 16:9 screen: 4:3 in the middle, on black, the pixels still even.
     {
       const context = await browser.createBrowserContext();
-      const { page } = await open(context, server.url, { width: 1920, height: 1080 });
+      const { page } = await openPage(context, server.url, { width: 1920, height: 1080 });
       await page.click('#fullscreen');
       await waitFor(page, () => document.fullscreenElement !== null, 'full screen');
       await waitFor(page, () => document.getElementById('screen').getBoundingClientRect().height
@@ -212,7 +221,7 @@ async function main() {
     const phone = { width: 390, height: 844, hasTouch: true, isMobile: true, deviceScaleFactor: 2 };
     {
       const context = await browser.createBrowserContext();
-      let { page } = await open(context, server.url, phone);
+      let { page } = await openPage(context, server.url, phone);
       assertFourByThree(await pictureBox(page), 'a phone upright');
       await assertKeysInside(page, { x: 0, y: 0, width: 390, height: 844 }, 'a phone upright');
       await assertEvenPixels(page, 'a phone upright');
@@ -223,7 +232,7 @@ async function main() {
         slider.dispatchEvent(new Event('input'));
       });
       await page.close();
-      ({ page } = await open(context, server.url, phone, tapSound));
+      ({ page } = await openPage(context, server.url, phone, tapSound));
       assert.equal(await page.$eval('#volume', (slider) => slider.value), '50', 'the volume kept');
 
       // A tap on the picture is the key "Press any key" asks for.
@@ -274,10 +283,25 @@ async function main() {
       assert.deepEqual(keys.slice(-6), ['T', 'o', 'm', 'Enter', 'Space', 'n'],
                        `the name typed, then Enter (${keys.join(' ')})`);
 
+      // The run's link, watched on the phone: the Pause button holds it, Stop ends it.
+      await page.tap('#copy-link');
+      await waitFor(page, () => document.getElementById('link').value !== '', 'the link');
+      const link = await page.$eval('#link', (field) => field.value);
+      await page.close();
+      ({ page } = await openPage(context, link, phone));
+      assert.equal(await page.$eval('#stop', (button) => button.hidden), false,
+                   'a Stop button for a playback');
+      await page.tap('#pause');
+      await waitFor(page, () => Module.qm.paused(), 'the link\'s run held', 5000);
+      await page.tap('#stop');
+      await waitFor(page, () => Module.qm.endLine() !== null, 'the link\'s run stopped', 10000);
+      assert.match(await page.evaluate(() => Module.qm.endLine()),
+                   /^replay: did not reach the recorded end, final score \d+$/);
+
       // Muted, and kept so.
       await page.tap('#mute');
       await page.close();
-      ({ page } = await open(context, server.url, phone));
+      ({ page } = await openPage(context, server.url, phone));
       assert.deepEqual(await page.$eval('#mute', (button) => [button.getAttribute('aria-pressed'),
                                                               button.textContent]),
                        ['true', 'Sound on'], 'the sound off is kept');
@@ -289,7 +313,7 @@ async function main() {
     for (const [width, height] of [[844, 390], [390, 844]]) {
       const where = `a phone of ${width}x${height}`;
       const context = await browser.createBrowserContext();
-      const { page } = await open(context, server.url, { ...phone, width, height });
+      const { page } = await openPage(context, server.url, { ...phone, width, height });
       if (width > height) {
         assertFourByThree(await pictureBox(page), where);
         await assertKeysInside(page, { x: 0, y: 0, width, height }, where);
@@ -308,12 +332,18 @@ async function main() {
                 `${where}: the picture inside the screen`);
       await assertKeysInside(page, frame, `full screen on ${where}`);
       await assertEvenPixels(page, `full screen on ${where}`);
+      // And they play there: a tap on the picture, then the menu's keys.
+      await tap(page, '#screen', `the main menu in full screen on ${where}`, 20);
+      await tap(page, '#touch [data-key="1"]', `the difficulty menu in full screen on ${where}`);
+      assert.equal(await page.evaluate(() => document.fullscreenElement !== null), true,
+                   `${where}: still full screen`);
       await context.close();
     }
   } finally {
     await browser.close();
     await server.close();
   }
+  assert.deepEqual(allErrors.flat(), [], 'no errors on the console');
   fs.rmSync(work, { recursive: true, force: true });
   console.log('screen test: all passed');
 }
