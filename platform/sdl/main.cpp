@@ -60,7 +60,7 @@ std::optional<Refusal> EnterWorkingDirectory(const GameOptions& options) {
   if (options.user_directory) {
     directory = DataFolder(FromEnvironment);
     std::string error;
-    if (!MakeFolder(directory, &error)) return Refusal{error, kExitFailed};
+    if (!ClaimDataFolder(directory, &error)) return Refusal{error, kExitFailed};
   }
   if (directory.empty()) return std::nullopt;
   std::error_code ec;

@@ -66,4 +66,29 @@ bool MakeFolder(const std::string& path, std::string* error) {
   return true;
 }
 
+bool ClaimDataFolder(const std::string& path, std::string* error) {
+  if (!MakeFolder(path, error)) return false;
+  // What a link of someone else's points at is theirs to change under the game.
+  struct stat link{};
+  if (::lstat(path.c_str(), &link) != 0) {
+    *error = "cannot look at " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  struct stat info{};
+  if (::stat(path.c_str(), &info) != 0) {
+    *error = "cannot look at " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  if (link.st_uid != ::geteuid() || info.st_uid != ::geteuid()) {
+    *error = "the data folder " + path + " belongs to another user; not using it";
+    return false;
+  }
+  if ((info.st_mode & 077) != 0 && ::chmod(path.c_str(), 0700) != 0) {
+    *error = "the data folder " + path + " may be written by others and cannot be made the " +
+             "player's alone: " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace qm

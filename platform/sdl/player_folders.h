@@ -21,4 +21,10 @@ std::string SettingsFile(const Environment& env);
 // alone. False, with the reason in `error`, when it cannot.
 bool MakeFolder(const std::string& path, std::string* error);
 
+// Makes the data folder at `path` as MakeFolder does, and takes it only if it is the
+// player's own, as ssh takes its folder: one of another user's, or a link to one, is
+// refused; the player's own that others may write or read into is tightened to 0700.
+// False, with the one line to say in `error`, when it is refused or cannot be made.
+bool ClaimDataFolder(const std::string& path, std::string* error);
+
 }  // namespace qm

@@ -4,6 +4,7 @@
 #include "platform/sdl/sdl_window.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -39,6 +40,17 @@ std::pair<int, int> FirstWindowSize() {
   return {kSmallestWidth * scale, kSmallestHeight * scale};
 }
 
+// Whether a window of `width` x `height` fits on one of the displays there are now.
+bool FitsSomeDisplay(int width, int height) {
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(i, &bounds) == 0 && width <= bounds.w && height <= bounds.h) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // A place kept from another set of displays (a monitor since unplugged) may be off every
 // screen there is now; a window is only put back where the middle of its top edge shows.
 bool TopEdgeShows(int x, int y, int width) {
@@ -61,7 +73,14 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowLayout& layout, std::stri
   std::unique_ptr<SdlWindow> w(new SdlWindow);
   w->scaling_ = layout.scaling;
   auto [width, height] = FirstWindowSize();
-  if (layout.width > 0 && layout.height > 0) {
+  if (layout.width > 0 && layout.height > 0 && !FitsSomeDisplay(layout.width, layout.height)) {
+    // A size kept from a larger monitor, or written by hand: SDL refuses a window past
+    // its limits, and one below them but past every display takes memory for nothing.
+    std::fprintf(stderr,
+                 "quillenmarsh: a window of %dx%d is larger than any display here; "
+                 "opened at %dx%d\n",
+                 layout.width, layout.height, width, height);
+  } else if (layout.width > 0 && layout.height > 0) {
     width = std::max(layout.width, kSmallestWidth);
     height = std::max(layout.height, kSmallestHeight);
   }

@@ -74,6 +74,21 @@ env -u DISPLAY "${cannot_start[@]}" </dev/null >"$work/cannot-blind.out" 2>"$wor
 grep -q "^quillenmarsh: cannot make" "$work/cannot-blind.err" || fail "with no display: no line"
 rm -f "$work"/cannot*.err
 
+# A data folder of another user's is refused with one line naming it, as ssh refuses one
+# (only root can make one here).
+if [ "$(id -u)" -eq 0 ]; then
+  mkdir -p "$work/theirs/quillenmarsh"
+  chown 65534:65534 "$work/theirs/quillenmarsh"
+  status=0
+  "${run_env[@]}" XDG_DATA_HOME="$work/theirs" "$game" --user-dir </dev/null \
+    >"$work/theirs.out" 2>"$work/theirs.err" || status=$?
+  [ "$status" -eq 1 ] || fail "another user's data folder gave status $status"
+  [ "$(cat "$work/theirs.err")" = "quillenmarsh: the data folder $work/theirs/quillenmarsh belongs to another user; not using it" ] ||
+    fail "another user's data folder: $(cat "$work/theirs.err")"
+  [ -z "$(ls -A "$work/theirs/quillenmarsh")" ] || fail "the game wrote into another user's folder"
+  rm -f "$work/theirs.err"
+fi
+
 # The first start: the record and a screenshot in the data folder.
 start first
 [ "$(stat -c %a "$data")" = 700 ] || fail "the data folder is $(stat -c %a "$data")"
@@ -112,6 +127,20 @@ wait_for geometry_is 640x480 || fail "the window came back $(geometry)"
 stop_game HUP
 setting "volume = 70" || fail "the volume was lost: $(cat "$config")"
 ! grep -q ignored "$work/second.err" || fail "the settings it wrote were not read back whole"
+
+# A size larger than any display (kept from a larger monitor, or written by hand) opens
+# at the default size with one line, where SDL would refuse it.
+printf '[window]\nwidth = 16384\nheight = 12288\n' >"$config"
+start huge
+fits() {
+  local size
+  size=$(geometry)
+  [ -n "$size" ] && [ "${size%x*}" -le 1366 ] && [ "${size#*x}" -le 768 ]
+}
+wait_for fits || fail "a window of $(geometry) on a 1366x768 display"
+stop
+grep -q "^quillenmarsh: a window of 16384x12288 is larger than any display here; opened at [0-9]*x[0-9]*\$" "$work/huge.err" ||
+  fail "the size refused was not said: $(cat "$work/huge.err")"
 
 # A damaged settings file is said once on stderr and the game starts all the same; a
 # place off every display (a monitor since unplugged) puts the window in the middle.
