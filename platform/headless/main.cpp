@@ -52,15 +52,6 @@ std::optional<std::string> MakeWorkingDirectory(const std::string& path) {
   return "cannot make the directory " + Quoted(path) + ": " + std::strerror(errno);
 }
 
-// Data files come from beside the runner first, so that a build tree uses its own
-// Bricks.efx rather than one an older install left behind.
-std::vector<std::string> DataDirectories() {
-  std::vector<std::string> dirs;
-  if (std::string exe = ExecutableDirectory(); !exe.empty()) dirs.push_back(exe);
-  for (std::string& dir : InstalledDataDirectories()) dirs.push_back(std::move(dir));
-  return dirs;
-}
-
 // Sound out needs the tones and the cut-offs in the order they happened: a tone
 // scheduled after a cut-off must not be cut by it. The host keeps no list of its own, so
 // a run of hours stays as small as a run of seconds.
@@ -148,7 +139,7 @@ std::optional<std::string> OutputOverAnother(const RunnerOptions& args) {
 
 // --check: one line for each replay, in the order given, as soon as it is known.
 int CheckAll(const RunnerOptions& args) {
-  const CheckGround ground = CheckGroundHere(args.host.directory, DataDirectories());
+  const CheckGround ground = CheckGroundHere(args.host.directory, DataDirectoriesOnDisk(false));
   bool refused = false;
   bool left_course = false;
   CheckReplayFiles(args.check_paths, ground, args.jobs, [&](const ReplayCheck& check) {
@@ -252,7 +243,6 @@ int Main(int argc, char** argv) {
   std::optional<SoundRenderer> sound;
   if (wav.is_open()) sound.emplace(kSampleRate);
 
-  args.host.data_directories = DataDirectories();
   // Without --dir a replay plays in a folder of its own: its course may set a record,
   // and the player's own in the current directory is not its to change. The picture
   // beside the player is still the first one looked for.
@@ -264,11 +254,9 @@ int Main(int argc, char** argv) {
                 << std::strerror(errno) << "\n";
       return kExitFailed;
     }
-    std::error_code ec;
-    const std::filesystem::path here = std::filesystem::current_path(ec);
-    if (!ec) args.host.data_directories.insert(args.host.data_directories.begin(), here.string());
     args.host.directory = playing->Path();
   }
+  args.host.data_directories = DataDirectoriesOnDisk(playing.has_value());
   const double until = args.host.until;
   RunnerHost host(std::move(args.host), sound ? &*sound : nullptr);
   std::optional<GifMovie> movie;

@@ -41,9 +41,11 @@ namespace {
 const char* FromEnvironment(const char* name) { return std::getenv(name); }
 
 FileLocations Locations() {
-  std::vector<std::string> picture = InstalledDataDirectories();
-  picture.insert(picture.begin(), "the working directory");
-  picture.push_back("beside the executable, " + ExecutableDirectory());
+  std::vector<std::string> picture = {"the working directory"};
+  const std::string exe = ExecutableDirectory();
+  for (const std::string& directory : DataDirectoriesOnDisk(false)) {
+    picture.push_back(directory == exe ? "beside the executable, " + directory : directory);
+  }
   return {DataFolder(FromEnvironment), SettingsFile(FromEnvironment), picture};
 }
 
@@ -140,6 +142,7 @@ int Main(std::span<const std::string_view> args) {
     }
     host_options.working_directory = playing->Path();
   }
+  host_options.data_directories = DataDirectoriesOnDisk(!host_options.working_directory.empty());
   RunRecorder* keeper = nullptr;
   host_options.file_written = [&keeper](std::string_view name) {
     if (keeper != nullptr && name == kRecordFileName) keeper->RecordWritten();

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <limits>
 #include <optional>
 #include <thread>
@@ -19,7 +18,6 @@
 #include "platform/errors.h"
 #include "platform/keyboard.h"
 #include "platform/kit/code_page_437.h"
-#include "platform/kit/data_directories.h"
 #include "platform/kit/frame_image.h"
 #include "platform/screen.h"
 #include "platform/sdl/quiet_stderr.h"
@@ -218,17 +216,6 @@ void SdlHost::FileWritten(std::string_view name, int64_t position,
 bool SdlHost::Stopped() const { return closed_; }
 
 void SdlHost::PlayReplay(const ReplayPlayer* player) { replay_ = player; }
-
-std::vector<std::string> SdlHost::DataDirectories() {
-  std::vector<std::string> directories = InstalledDataDirectories();
-  if (!options_.working_directory.empty()) {
-    std::error_code ec;
-    const std::filesystem::path here = std::filesystem::current_path(ec);
-    if (!ec) directories.insert(directories.begin(), here.string());
-  }
-  if (std::string exe = ExecutableDirectory(); !exe.empty()) directories.push_back(exe);
-  return directories;
-}
 
 void SdlHost::ToneScheduled(const Tone& tone) { sound_.Schedule(tone); }
 

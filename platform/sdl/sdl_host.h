@@ -45,8 +45,10 @@ struct SdlHostOptions {
   std::string settings_path;
   Settings saved;
   // The game's working directory when it is not the current one (a replay plays in a
-  // directory of its own); the current one is then the first place for the picture.
+  // directory of its own).
   std::string working_directory;
+  // Where the title picture is looked for after the working directory, in turn.
+  std::vector<std::string> data_directories;
   // Told the name of every file the game writes.
   std::function<void(std::string_view name)> file_written;
   // The link to the run so far, for Ctrl+L; nothing, with the reason, when there is none
@@ -74,7 +76,7 @@ class SdlHost : public Host {
   // Stands over the picture while another game keeps the record's lock.
   void LockWaitNotice(std::string_view notice) override;
   std::string WorkingDirectory() override;
-  std::vector<std::string> DataDirectories() override;
+  std::vector<std::string> DataDirectories() override { return options_.data_directories; }
   void FileWritten(std::string_view name, int64_t position,
                    std::span<const uint8_t> bytes) override;
   // The window was closed, or the game sent SIGINT, SIGTERM or SIGHUP: the run was stopped.
