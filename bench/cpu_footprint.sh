@@ -81,14 +81,14 @@ title_shown() {
 }
 
 ticks() {
-  process_ticks "${1:-$pid}" 2>/dev/null || {
+  process_cpu_ns "${1:-$pid}" 2>/dev/null || {
     echo "cpu_footprint: the game ended before its time" >&2
     exit 1
   }
 }
 switches() { process_switches "${1:-$pid}"; }
 now_ns() { date +%s%N; }
-hz=$(getconf CLK_TCK)
+hz=1000000000  # the counts are nanoseconds
 
 # What the screen shows, as one checksum.
 picture() { cksum <"$screen" | cut -d' ' -f1; }
@@ -187,6 +187,7 @@ for _ in $(seq $((seconds * 2))); do
   keys d; floor_keys d; sleep 0.25
 done
 play=$(finish)
+floor_rss_kb=$(awk '/VmHWM/ { print $2 }' "/proc/$floor_pid/status")
 still_playing
 start_floor --wait
 shot game-end
@@ -232,6 +233,26 @@ printf '%-36s %8s   %s\n' "exit status after \"n\"" "$status" \
 echo "(CPU in per cent of one core and wake-ups, the context switches of every thread, a" \
   "second, over ${seconds} s each; sound: ${SDL_AUDIODRIVER:-the default device, if any})"
 grep -v '^$' "$work/game.log" | sed 's/^/game: /' || true
+
+# The floor must be the least a program can do for a frame: one sleep to the frame's
+# deadline and one answer from the X server (two wake-ups), about 0.14 ms of CPU here. A
+# floor that spins, as one that waited in whole milliseconds did (0.6 to 0.74 ms and three
+# wake-ups a frame), would flatter the game.
+read -r play_cpu play_wakes floor_cpu floor_wakes <<<"$play"
+frames_a_second=$(awk 'BEGIN { printf "%.3f", 1193180 / (16 * 2048) }')
+floor_ms=$(awk -v c="$floor_cpu" -v f="$frames_a_second" 'BEGIN { printf "%.3f", c * 10 / f }')
+floor_per_frame=$(awk -v w="$floor_wakes" -v f="$frames_a_second" 'BEGIN { printf "%.2f", w / f }')
+printf '%-36s %8s   %s\n' "floor's CPU a frame" "$floor_ms ms" \
+  "$(verdict "$floor_ms" 0.3) (limit 0.3 ms)"
+printf '%-36s %8s   %s\n' "floor's wake-ups a frame" "$floor_per_frame" \
+  "$(verdict "$floor_per_frame" 2.2) (limit 2.2)"
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
+printf '%-36s CPU %s, wake-ups %s, peak RSS %s (%s MB against %s MB)\n' \
+  "playing, game / floor" "$(ratio "$play_cpu" "$floor_cpu")" \
+  "$(ratio "$play_wakes" "$floor_wakes")" "$(ratio "$rss_kb" "$floor_rss_kb")" \
+  "$((rss_kb / 1024))" "$((floor_rss_kb / 1024))"
+[ "$(verdict "$floor_ms" 0.3)" = ok ] && [ "$(verdict "$floor_per_frame" 2.2)" = ok ] ||
+  { echo "cpu_footprint: the floor does more than a floor must" >&2; exit 1; }
 
 for v in "$title_ms:200" "${title%% *}:1" "${menu%% *}:1" "${play%% *}:5" "${again%% *}:1" \
          "$rss_kb:$((60 * 1024))"; do

@@ -20,6 +20,9 @@ need_binary() {
 
 # CPU clock ticks of process $1, user and system.
 process_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# Nanoseconds on a CPU of every thread of process $1, from the scheduler: ticks are too
+# coarse for a floor that takes half a per cent of a core (5 ticks in 10 s).
+process_cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ n += $1 } END { print n }'; }
 
 # Context switches of every thread of process $1: a thread that sleeps and wakes switches
 # once each time.

@@ -1,13 +1,16 @@
 // The floor the window game is measured against (bench/frame_pacing.sh and
 // bench/cpu_footprint.sh): the least an SDL program does for the game's work. With --play
-// it moves ten bricks up a row and a ball by the keys a and d every 27.4627 ms, scaled
-// nearest into the window's own pixels, and sends only the rows that changed; with --wait
+// it moves ten bricks up a row and a ball by the keys a and d every 27.4627 ms, sleeping
+// once a frame to the frame's deadline, scaled nearest into the window's own pixels, and
+// sends only the rows that changed, in one call; with --wait
 // it shows one picture and sleeps in SDL_WaitEvent. It writes the game's present log.
 #include <SDL.h>
+#include <time.h>
 
+#include <cerrno>
 #include <algorithm>
 #include <array>
-#include <chrono>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -16,7 +19,6 @@
 #include <deque>
 #include <memory>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "bench/present_log.h"
@@ -26,7 +28,6 @@ namespace {
 constexpr int kWidth = 320;
 constexpr int kHeight = 200;
 constexpr double kFrame = 16 * 2048 / 1193180.0;  // the game's frame at difficulty's pace
-constexpr double kExactSleep = 0.0015;
 
 using Picture = std::array<uint8_t, kWidth * kHeight>;
 
@@ -53,9 +54,11 @@ struct Scene {
   }
 };
 
+// Seconds on the monotonic clock, the one the floor sleeps on.
 double Now() {
-  return static_cast<double>(SDL_GetPerformanceCounter()) /
-         static_cast<double>(SDL_GetPerformanceFrequency());
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 class Floor {
@@ -71,6 +74,7 @@ class Floor {
     }
     log_ = qm::PresentLog::FromEnvironment();
     start_ = Now();
+
     return true;
   }
   ~Floor() {
@@ -111,21 +115,16 @@ class Floor {
     return true;
   }
 
+  // One sleep a frame, to the frame's own deadline on the monotonic clock, and the keys
+  // that came meanwhile taken after it: the least a program that shows a frame every
+  // 27.46 ms can do. (It once waited for events in whole milliseconds to 1.5 ms before the
+  // deadline; the wait truncated to 0 and spun.)
   bool WaitUntil(double t) {
-    for (;;) {
-      const double left = t - Now();
-      if (left <= kExactSleep) break;
-      SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, static_cast<int>((left - kExactSleep) * 1000)) != 0) {
-        if (!Handle(event)) return false;
-        while (SDL_PollEvent(&event) != 0) {
-          if (!Handle(event)) return false;
-        }
-      }
+    timespec deadline{};
+    deadline.tv_sec = static_cast<time_t>(t);
+    deadline.tv_nsec = static_cast<long>((t - static_cast<double>(deadline.tv_sec)) * 1e9);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
     }
-    const double rest = t - Now();
-    if (rest > 0) std::this_thread::sleep_for(std::chrono::duration<double>(rest));
-    // A key that came during the exact sleep.
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
       if (!Handle(event)) return false;
