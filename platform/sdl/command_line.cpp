@@ -178,6 +178,8 @@ std::string UsageText(const FileLocations& files) {
       "                            folder the settings name\n"
       "  Ctrl+Plus, Ctrl+Minus     louder, softer\n"
       "  Ctrl+M                    sound off or on\n"
+      "  Ctrl+L                    the link to the run so far, for the page to play:\n"
+      "                            printed and put on the clipboard\n"
       "  Pause                     pause; the next key goes on\n"
       "A gamepad plays too: the d-pad or the left stick for a and d, A for Enter,\n"
       "B for Backspace, Start or Guide to pause.\n"

@@ -22,6 +22,7 @@
 #include "platform/kit/exit_status.h"
 #include "platform/kit/private_folder.h"
 #include "platform/kit/replay_file.h"
+#include "platform/kit/run_link.h"
 #include "platform/kit/same_file.h"
 #include "platform/kit/whole_file.h"
 #include "platform/kit/run_end.h"
@@ -146,14 +147,27 @@ int Main(std::span<const std::string_view> args) {
   host_options.file_written = [&keeper](std::string_view name) {
     if (keeper != nullptr && name == kRecordFileName) keeper->RecordWritten();
   };
+  // The run so far, stopped at this poll with the score as it stands: at the play-again
+  // question, the game just played.
+  ProgramReport report;
+  std::unique_ptr<SdlHost> host;
+  host_options.run_link = [&keeper, &report, &host](std::string* why)
+      -> std::optional<std::string> {
+    if (keeper == nullptr) {
+      *why = "a replay is being played";
+      return std::nullopt;
+    }
+    const Replay so_far =
+        keeper->Recorder().Finish(std::nullopt, report.Score(), host->Now());
+    return MakeRunLink(kDefaultPageAddress, FormatReplay(so_far), why);
+  };
   std::string error;
-  std::unique_ptr<SdlHost> host = SdlHost::Open(host_options, &error);
+  host = SdlHost::Open(host_options, &error);
   if (host == nullptr) {
     SayCannotStart(error);
     return kExitFailed;
   }
 
-  ProgramReport report;
   std::optional<ReplayPlayer> player;
   std::optional<RunRecorder> recorder;
   InputTap* tap = nullptr;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <limits>
@@ -39,6 +40,7 @@ constexpr double kExactSleep = 0.0015;
 constexpr std::string_view kPauseMark = "pause";
 // The mark that confirms a change of the loudness, and how long notices stand.
 constexpr std::string_view kSoundMark = "sound";
+constexpr std::string_view kLinkMark = "link";
 constexpr double kNoticeSeconds = 2.0;
 // The marks that say why the game stands at the record: its words are longer than a
 // mark's line, so they stand on two, broken at a space.
@@ -281,6 +283,25 @@ void SdlHost::ChangeLoudness(int volume, bool muted) {
   settings_.KeepSound(sound_.Volume(), sound_.Muted());
 }
 
+// Printed on stdout for a player at a terminal and put on the clipboard for one who is
+// not; the notice says which happened.
+void SdlHost::CopyRunLink() {
+  std::string why = "no link to make";
+  const std::optional<std::string> link = options_.run_link ? options_.run_link(&why)
+                                                              : std::nullopt;
+  const double until = clock_.RealNow() + kNoticeSeconds;
+  if (!link) {
+    std::fprintf(stderr, "quillenmarsh: no link to the run: %s\n", why.c_str());
+    presenter_->Marks().Put(kLinkMark, "No link to this run", until);
+    return;
+  }
+  std::printf("%s\n", link->c_str());
+  std::fflush(stdout);
+  const bool copied = SDL_SetClipboardText(link->c_str()) == 0;
+  presenter_->Marks().Put(kLinkMark,
+                          copied ? "Link to the run copied" : "Link printed, not copied", until);
+}
+
 void SdlHost::KeepLayout(double delay) { settings_.LayoutChanged(clock_.RealNow() + delay); }
 
 void SdlHost::HandleKey(const SDL_KeyboardEvent& press) {
@@ -310,6 +331,9 @@ void SdlHost::HandleKey(const SDL_KeyboardEvent& press) {
         TakeScreenshot(*screen_, BlinkOn(clock_.Now()), options_.screenshot_folder,
                        presenter_->Marks(), clock_.RealNow() + kNoticeSeconds);
       }
+      return;
+    case WindowKey::kRunLink:
+      if (first) CopyRunLink();
       return;
     case WindowKey::kPause:
     case WindowKey::kNone:

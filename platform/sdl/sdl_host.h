@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <functional>
+#include <optional>
 #include <memory>
 #include <span>
 #include <string>
@@ -50,6 +51,9 @@ struct SdlHostOptions {
   std::vector<std::string> data_directories;
   // Told the name of every file the game writes.
   std::function<void(std::string_view name)> file_written;
+  // The link to the run so far, for Ctrl+L; nothing, with the reason, when there is none
+  // (a replay being played).
+  std::function<std::optional<std::string>(std::string* why)> run_link;
   // Told of every picture sent and key typed, for measuring; nobody in the game.
   PresentWatcher* present_watcher = nullptr;
 };
@@ -94,6 +98,7 @@ class SdlHost : public Host {
   void HandlePad(const Gamepads::Result& pad);
   void Type(const std::string& key_text);
   void ChangeLoudness(int volume, bool muted);
+  void CopyRunLink();
   void KeepLayout(double delay);
   // Handles every event waiting; `look_at_window` first brings in what the window has.
   // While the game is paused, sleeps here until the key that ends the pause. A closed

@@ -1,4 +1,4 @@
-// Ctrl with Plus, Minus or M for the loudness, Alt+Enter or F11 for full screen, F12
+// Ctrl with Plus, Minus or M for the loudness, Ctrl+L for the link, Alt+Enter or F11 for full screen, F12
 // for a screenshot, Pause for the pause.
 #include "platform/sdl/window_keys.h"
 
@@ -10,6 +10,7 @@ WindowKey WindowKeyFor(const SDL_Keysym& key) {
     if (sym == SDLK_PLUS || sym == SDLK_EQUALS || sym == SDLK_KP_PLUS) return WindowKey::kLouder;
     if (sym == SDLK_MINUS || sym == SDLK_KP_MINUS) return WindowKey::kSofter;
     if (sym == SDLK_m) return WindowKey::kMute;
+    if (sym == SDLK_l) return WindowKey::kRunLink;
   }
   if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT) != 0) {
     return WindowKey::kFullScreen;

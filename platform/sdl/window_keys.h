@@ -1,5 +1,5 @@
 // The window's own keys, which never reach the game: full screen, the screenshot, the
-// loudness and the pause. They work while the game is paused, but for Pause itself,
+// loudness, the link to the run and the pause. They work while the game is paused, but for Pause itself,
 // which there is the key that goes on like any other.
 #pragma once
 
@@ -14,6 +14,7 @@ enum class WindowKey {
   kLouder,
   kSofter,
   kMute,
+  kRunLink,  // the link to the run so far, on stdout and the clipboard
   kPause,
 };
 
@@ -21,7 +22,8 @@ WindowKey WindowKeyFor(const SDL_Keysym& key);
 
 // The loudness keys type a character as well ("+" with Ctrl): it is not the game's.
 inline bool TypesTextToo(WindowKey key) {
-  return key == WindowKey::kLouder || key == WindowKey::kSofter || key == WindowKey::kMute;
+  return key == WindowKey::kLouder || key == WindowKey::kSofter || key == WindowKey::kMute ||
+         key == WindowKey::kRunLink;
 }
 
 }  // namespace qm

@@ -28,6 +28,8 @@ TEST(WindowKeysTest, TheWindowKeepsItsOwnKeysAndNoOthers) {
       {"Ctrl+keypad Minus", Press(SDLK_KP_MINUS, KMOD_RCTRL), WindowKey::kSofter},
       {"Ctrl+M", Press(SDLK_m, KMOD_LCTRL), WindowKey::kMute},
       {"Ctrl+Shift+M", Press(SDLK_m, KMOD_LCTRL | KMOD_LSHIFT), WindowKey::kMute},
+      {"Ctrl+L", Press(SDLK_l, KMOD_RCTRL), WindowKey::kRunLink},
+      {"l alone is the game's", Press(SDLK_l), WindowKey::kNone},
       {"Alt+Enter", Press(SDLK_RETURN, KMOD_LALT), WindowKey::kFullScreen},
       {"AltGr+keypad Enter", Press(SDLK_KP_ENTER, KMOD_RALT), WindowKey::kFullScreen},
       {"F11", Press(SDLK_F11), WindowKey::kFullScreen},

@@ -108,6 +108,10 @@ press x
 sleep 2
 wait_for_next_screen "the play-again question" "$title"
 final_shot=$shot
+# Ctrl+L prints the link to the run up to that game, which the window never shows the game.
+press ctrl+l
+link_printed() { grep -q '^http://127\.0\.0\.1:8000/#run=[A-Za-z0-9_-]*$' "$work/window.out"; }
+wait_for link_printed || fail "Ctrl+L printed no link: $(cat "$work/window.out")"
 sleep 1
 press n
 finish window
@@ -124,6 +128,25 @@ grep -q "^replay: reached the recorded end, final score" "$work/played.out" ||
 cmp -s "$work/played.png" "$final_shot" ||
   fail "the last screens differ"
 cmp -s "$work/played/BrickDat.brk" "$work/window/BrickDat.brk" || fail "the records differ"
+final_line=$(grep "^replay: reached the recorded end" "$work/played.out")
+
+# The link's run, decoded as the page decodes it: the whole run's replay up to the key,
+# stopped there with the game's score, and a replay the runner takes.
+python3 -c '
+import base64, sys, zlib
+code = sys.stdin.read().strip().split("#run=", 1)[1]
+sys.stdout.buffer.write(zlib.decompress(base64.urlsafe_b64decode(code + "=" * (-len(code) % 4))))
+' <"$work/window.out" >"$work/linked.rpl" || fail "the link does not decode"
+head -n -2 "$work/linked.rpl" >"$work/linked.head"
+head -c "$(wc -c <"$work/linked.head")" "$work/window.rpl" | cmp -s - "$work/linked.head" ||
+  fail "the link's run is not the run up to the key"
+grep -q "^end [0-9]* [0-9]* [0-9.]* stopped score ${final_line##* }\$" "$work/linked.rpl" ||
+  fail "the link's run ends $(grep '^end' "$work/linked.rpl"), not with score ${final_line##* }"
+mkdir -p "$work/linked"
+status=0
+"$runner" --dir "$work/linked" --replay "$work/linked.rpl" >"$work/linked.out" 2>"$work/linked.err" ||
+  status=$?
+[ "$status" -eq 0 ] || [ "$status" -eq 124 ] || fail "the link's playback: status $status"
 
 # The best game's replay ends with the record written.
 mkdir -p "$work/best"
