@@ -10,6 +10,7 @@
 #include "platform/headless/trace_lines.h"
 #include "platform/kit/quoted.h"
 #include "platform/kit/run_link.h"
+#include "platform/kit/whole_number.h"
 
 namespace qm {
 namespace {
@@ -29,12 +30,7 @@ std::optional<double> ParseSeconds(std::string_view text) {
 
 std::optional<int> ParseField(std::string_view text, size_t digits, int limit) {
   if (text.size() != digits) return std::nullopt;
-  int value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc{} || end != text.data() + text.size() || value < 0 || value > limit) {
-    return std::nullopt;
-  }
-  return value;
+  return WholeNumberIn(text, 0, limit);
 }
 
 // HH:MM:SS.FF, the hundredths optional.
@@ -183,12 +179,9 @@ constexpr std::array kOptions = {
         }},
     Row{"--jobs", "N", "with --check, check N replays at a time (1 to 1024; default 1)",
         [](RunnerCommandLine& l, std::string_view v) -> Verdict {
-          unsigned n = 0;
-          auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
-          if (ec != std::errc{} || end != v.data() + v.size() || n < 1 || n > kMostJobs) {
-            return "--jobs wants a number from 1 to 1024, not " + Quoted(v);
-          }
-          l.options.jobs = n;
+          const std::optional<unsigned> n = WholeNumberIn<unsigned>(v, 1u, kMostJobs);
+          if (!n) return "--jobs wants a number from 1 to 1024, not " + Quoted(v);
+          l.options.jobs = *n;
           l.options.jobs_given = true;
           return std::nullopt;
         }},
