@@ -34,6 +34,7 @@
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/start_failure.h"
 #include "platform/sdl/window_options.h"
+#include "platform/sdl/x11_display.h"
 
 namespace qm {
 namespace {
@@ -187,7 +188,25 @@ int Main(std::span<const std::string_view> args) {
     keeper = &*recorder;
   }
 
-  const RunEnd end = RunToEnd(*host, tap, &report);
+  std::optional<RunEnd> run_end;
+  try {
+    run_end = RunToEnd(*host, tap, &report);
+  } catch (const DisplayLost&) {
+    // Nothing that talks to the display may run now, the host's own end included: what a
+    // closed window would keep is kept, and the game ends here.
+    std::fprintf(stderr, "quillenmarsh: the display went away\n");
+    host->KeepSettingsWithoutTheDisplay();
+    if (recorder && !record_path.empty()) {
+      const Replay whole = recorder->Recorder().Finish(std::nullopt, report.Score(), host->Now());
+      if (!WriteReplayFile(record_path, whole, &error)) {
+        std::fprintf(stderr, "quillenmarsh: %s\n", error.c_str());
+      }
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(kExitFailed);
+  }
+  const RunEnd& end = *run_end;
   if (recorder && !record_path.empty()) {
     const Replay whole = recorder->Recorder().Finish(end.Status(), end.score, end.time);
     if (!WriteReplayFile(record_path, whole, &error)) {

@@ -24,6 +24,7 @@
 #include "platform/sdl/screenshot_notice.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/window_keys.h"
+#include "platform/sdl/x11_display.h"
 
 namespace qm {
 namespace {
@@ -112,6 +113,7 @@ std::unique_ptr<SdlHost> SdlHost::Open(const SdlHostOptions& options, std::strin
     return nullptr;
   }
   host->settings_.Opened(host->window_->Layout());
+  ThrowWhenTheDisplayGoes();
   host->presenter_ =
       std::make_unique<ScreenPresenter>(*host->window_, host->clock_, options.present_watcher);
   // The game has no use for the mouse: moving it over the window wakes nothing.
@@ -132,6 +134,8 @@ std::unique_ptr<SdlHost> SdlHost::Open(const SdlHostOptions& options, std::strin
 SdlHost::~SdlHost() {
   if (window_ != nullptr && settings_.LayoutPending()) settings_.KeepLayout(window_->Layout());
 }
+
+void SdlHost::KeepSettingsWithoutTheDisplay() { settings_.KeepWhatIsKept(); }
 
 void SdlHost::Attach(const Screen& screen, Keyboard& keyboard) {
   screen_ = &screen;

@@ -84,6 +84,9 @@ class SdlHost : public Host {
   // A replay being played: the player's keys reach nothing but Pause, Escape ends the
   // playback, and a wait for a key lasts until the replay's next key was typed.
   void PlayReplay(const ReplayPlayer* player);
+  // The display went away (DisplayLost): writes what the player changed and is not yet in
+  // the settings file, but a move still settling, which only the display could tell.
+  void KeepSettingsWithoutTheDisplay();
   void ToneScheduled(const Tone& tone) override;
   void SoundStopped(double at) override;
 

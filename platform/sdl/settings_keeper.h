@@ -30,6 +30,8 @@ class SettingsKeeper {
   void FullScreenToggled() { full_screen_toggled_ = true; }
   // Keeps what the player changed of `layout`, the window as it stands now.
   void KeepLayout(const WindowLayout& layout);
+  // Writes what is to be kept, without asking the window how it stands.
+  void KeepWhatIsKept() { WriteNow(); }
   // The player set the loudness: kept at once.
   void KeepSound(int volume, bool muted);
 

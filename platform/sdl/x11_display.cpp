@@ -21,8 +21,18 @@ Display* X11DisplayOf(SDL_Window* window) {
   return nullptr;
 }
 
+// Xlib ends the program when its handler returns; thrown, the error unwinds to the game's
+// entry, which keeps what it can without the display and ends.
+[[noreturn]] int ThrowDisplayLost(Display*) { throw DisplayLost{}; }
+
 }  // namespace
 #endif
+
+void ThrowWhenTheDisplayGoes() {
+#if defined(QM_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
+  XSetIOErrorHandler(&ThrowDisplayLost);
+#endif
+}
 
 bool HasDirectRendering(SDL_Window* window) {
 #if defined(QM_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)

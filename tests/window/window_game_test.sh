@@ -160,4 +160,20 @@ grep -q "quillenmarsh.ini: line 6 cannot be read, ignored" "$work/damaged.err" |
 grep -q 'volume wants 0 to 100, not "loud", ignored' "$work/damaged.err" ||
   fail "the bad volume was not said"
 [ "$(grep -c ignored "$work/damaged.err")" -eq 2 ] || fail "said more than once"
+# The X server going away (killed, or the session ending) keeps what a closed window
+# keeps, here the run's replay, and ends the game with status 1 and one line.
+(cd "$home" && exec "${run_env[@]}" "$game" --record "$work/lost.rpl") 2>"$work/lost.err" &
+pid=$!
+wait_for window_or_end || fail "lost: no window"
+[ -n "$window" ] || fail "lost: the game ended before its window opened"
+kill "$xvfb"
+wait "$xvfb" 2>/dev/null || true
+xvfb=""
+status=0
+wait "$pid" || status=$?
+pid=""
+[ "$status" -eq 1 ] || fail "a lost display gave status $status"
+grep -q "^quillenmarsh: the display went away\$" "$work/lost.err" || fail "the lost display was not said"
+grep -q "^end [0-9]* [0-9]* [0-9.]* stopped score" "$work/lost.rpl" 2>/dev/null ||
+  fail "the run's replay was not kept: $(cat "$work/lost.rpl" 2>&1)"
 echo "passed"
