@@ -4,25 +4,16 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <optional>
 
 #include "platform/kit/option_table.h"
 #include "platform/kit/quoted.h"
+#include "platform/kit/whole_number.h"
 
 namespace qm {
 namespace {
 
 using Option = OptionRow<CommandLine>;
-
-std::optional<int> WholeNumber(std::string_view text, int lowest, int highest) {
-  int n = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-  if (ec != std::errc{} || end != text.data() + text.size() || n < lowest || n > highest) {
-    return std::nullopt;
-  }
-  return n;
-}
 
 constexpr std::array kOptions = {
     Option{"--fullscreen", "", "start full screen",
@@ -39,7 +30,7 @@ constexpr std::array kOptions = {
            "a window of N times 320x240 (1 to 16); without it\n"
            "the largest that fits the screen",
            [](CommandLine& l, std::string_view v) -> std::optional<std::string> {
-             l.options.scale = WholeNumber(v, 1, 16);
+             l.options.scale = WholeNumberIn(v, 1, 16);
              if (!l.options.scale) return "--scale wants 1 to 16, not " + Quoted(v);
              return std::nullopt;
            }},
@@ -59,7 +50,7 @@ constexpr std::array kOptions = {
            }},
     Option{"--volume", "N", "loudness of the speaker, 0 to 100 (default 100)",
            [](CommandLine& l, std::string_view v) -> std::optional<std::string> {
-             l.options.volume = WholeNumber(v, 0, 100);
+             l.options.volume = WholeNumberIn(v, 0, 100);
              if (!l.options.volume) return "--volume wants 0 to 100, not " + Quoted(v);
              return std::nullopt;
            }},

@@ -7,26 +7,17 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <utility>
 
 #include "platform/kit/whole_file.h"
+#include "platform/kit/whole_number.h"
 #include "platform/sdl/player_folders.h"
 
 namespace qm {
 namespace {
-
-std::optional<int> Number(std::string_view text, int lowest, int highest) {
-  int n = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-  if (ec != std::errc{} || end != text.data() + text.size() || n < lowest || n > highest) {
-    return std::nullopt;
-  }
-  return n;
-}
 
 std::optional<bool> YesOrNo(std::string_view text) {
   if (text == "true" || text == "yes" || text == "on" || text == "1") return true;
@@ -75,16 +66,16 @@ struct Reading {
     constexpr int kFarthest = 1 << 20;
     if (section == "window") {
       if (name == "width") {
-        return Take(s.window_width, Number(value, 1, kFarthest), section, name, value,
+        return Take(s.window_width, WholeNumberIn(value, 1, kFarthest), section, name, value,
                     "a width in pixels");
       }
       if (name == "height") {
-        return Take(s.window_height, Number(value, 1, kFarthest), section, name, value,
+        return Take(s.window_height, WholeNumberIn(value, 1, kFarthest), section, name, value,
                     "a height in pixels");
       }
       if (name == "x" || name == "y") {
         std::optional<int>& at = name == "x" ? s.window_x : s.window_y;
-        if (const std::optional<int> n = Number(value, -kFarthest, kFarthest)) {
+        if (const std::optional<int> n = WholeNumberIn(value, -kFarthest, kFarthest)) {
           at = n;
         } else {
           Fail(section, name, value, "a place in pixels");
@@ -104,7 +95,7 @@ struct Reading {
       }
     } else if (section == "sound") {
       if (name == "volume") {
-        return Take(s.volume, Number(value, 0, 100), section, name, value, "0 to 100");
+        return Take(s.volume, WholeNumberIn(value, 0, 100), section, name, value, "0 to 100");
       }
       if (name == "mute") {
         return Take(s.muted, YesOrNo(value), section, name, value, "true or false");
