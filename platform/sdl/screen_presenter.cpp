@@ -3,6 +3,7 @@
 #include "platform/sdl/screen_presenter.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace qm {
 
@@ -47,7 +48,9 @@ void ScreenPresenter::ShowIfChanged(bool busy) {
     return;
   }
   window_.Show(image_, marks_);
-  shown_ = image_;
+  // The picture made becomes the one shown, and the old one is the next to be drawn over
+  // whole: no copy of the picture a frame.
+  std::swap(shown_, image_);
   shown_any_ = true;
   window_changed_ = false;
   last_shown_ = clock_.RealNow();
