@@ -45,7 +45,7 @@ constexpr double kNever = std::numeric_limits<double>::infinity();
 // this often, so the page stays alive and its band is seen growing. Counted from the end
 // of the last turn: a turn itself takes milliseconds.
 constexpr double kBusyYieldInterval = 0.016;
-// The title picture is packed in the page's data.
+// Where the page's files hold the title picture, fetched from beside the page.
 constexpr const char* kDataDirectory = "/data";
 
 }  // namespace

@@ -1,3 +1,5 @@
+// A browser's keys as the game's keyboard gets them: the same texts the window game types,
+// and nothing for the browser's and the page's own keys or a text code page 437 lacks.
 #include "platform/web/web_keys.h"
 
 #include <gtest/gtest.h>
