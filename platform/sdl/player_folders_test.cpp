@@ -110,7 +110,9 @@ TEST(PlayerFoldersTest, OnlyThePlayersOwnDataFolderIsUsed) {
     } else {
       ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
       ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
-      if (c.theirs) ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+      if (c.theirs) {
+        ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+      }
     }
     error.clear();
     EXPECT_EQ(ClaimDataFolder(folder, &error), c.taken) << c.what << ": " << error;
