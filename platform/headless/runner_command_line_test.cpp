@@ -139,8 +139,10 @@ TEST(RunnerCommandLineTest, TheHelpListsEveryOptionOfTheTableInItsOrder) {
   const std::string help = RunnerUsageText();
   size_t from = 0;
   for (const OptionName& option : RunnerOptionNames()) {
-    std::string head = "\n  " + std::string(option.name);
-    if (!option.value.empty()) head += " " + std::string(option.value);
+    // Built by appending: g++ 12 at -O2 takes a sum of strings here for an overflow.
+    std::string head = "\n  ";
+    head.append(option.name);
+    if (!option.value.empty()) head.append(" ").append(option.value);
     const size_t at = help.find(head + " ", from);
     ASSERT_NE(at, std::string::npos) << option.name;
     from = at + head.size();

@@ -64,8 +64,10 @@ TEST(ParseKeyScript, RefusesBadEntriesAndSaysWhich) {
 
 TEST(ParseKeyScript, ReadsAScriptFromAFile) {
   TempDir dir;
+  // "@FILE", built by appending: g++ 12 at -O2 takes "@" + a path for an overflow.
+  auto from = [&dir](const char* name) { return std::string("@").append(dir.File(name)); };
   ASSERT_TRUE(WriteWholeFile(dir.File("keys"), "0:Space\n1.5:4\r\n\t3:Enter\n"));
-  std::vector<ScriptedKey> keys = ScriptKeys("@" + dir.File("keys"));
+  std::vector<ScriptedKey> keys = ScriptKeys(from("keys"));
   ASSERT_EQ(keys.size(), 3u);
   EXPECT_EQ(keys[1].time, 1.5);
   EXPECT_EQ(keys[1].key_text, "4");
@@ -73,9 +75,9 @@ TEST(ParseKeyScript, ReadsAScriptFromAFile) {
 
   ASSERT_TRUE(WriteWholeFile(dir.File("bad"), "0:Space\n2:Nothing\n"));
   std::string error;
-  EXPECT_FALSE(ParseKeyScript("@" + dir.File("bad"), &error).has_value());
+  EXPECT_FALSE(ParseKeyScript(from("bad"), &error).has_value());
   EXPECT_THAT(error, HasSubstr("2:Nothing"));
-  EXPECT_FALSE(ParseKeyScript("@" + dir.File("missing"), &error).has_value());
+  EXPECT_FALSE(ParseKeyScript(from("missing"), &error).has_value());
   EXPECT_THAT(error, HasSubstr(dir.File("missing")));
 }
 
@@ -222,12 +224,16 @@ TEST(ParseKeyScript, QuotesABadEntryByItsFirstFortyBytesOnly) {
     std::string quoted;
   };
   const std::string ten_mb(10 << 20, 'x');
+  // The quoted forty bytes and what follows them, built by appending: g++ 12 at -O2 takes
+  // a sum of strings here for an overflow.
+  auto quoted = [](char fill, const char* after) {
+    return std::string("\"").append(40, fill).append(after);
+  };
   const std::vector<Case> cases = {
       {"AShortEntry", "1:Nope", "\"1:Nope\""},
-      {"FortyBytes", std::string(40, 'y'), "\"" + std::string(40, 'y') + "\""},
-      {"FortyOneBytes", std::string(41, 'y'),
-       "\"" + std::string(40, 'y') + "\"... (41 bytes)"},
-      {"TenMegabytes", ten_mb, "\"" + ten_mb.substr(0, 40) + "\"... (10485760 bytes)"},
+      {"FortyBytes", std::string(40, 'y'), quoted('y', "\"")},
+      {"FortyOneBytes", std::string(41, 'y'), quoted('y', "\"... (41 bytes)")},
+      {"TenMegabytes", ten_mb, quoted('x', "\"... (10485760 bytes)")},
       // What a terminal would act on is shown, not sent.
       {"ControlCodes", "1:\x1b[2J\x07\"\\\xff", "\"1:\\x1b[2J\\x07\\x22\\x5c\\xff\""},
   };

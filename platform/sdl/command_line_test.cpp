@@ -104,8 +104,10 @@ TEST(CommandLineTest, HelpNamesEveryOptionAndWhereTheFilesLive) {
       UsageText({"/home/p/.local/share/quillenmarsh", "/home/p/.config/quillenmarsh/q.ini",
                  {"here", "there"}});
   for (const OptionName& option : GameOptionNames()) {
-    std::string head = "\n  " + std::string(option.name);
-    if (!option.value.empty()) head += " " + std::string(option.value);
+    // Built by appending: g++ 12 at -O2 takes a sum of strings here for an overflow.
+    std::string head = "\n  ";
+    head.append(option.name);
+    if (!option.value.empty()) head.append(" ").append(option.value);
     EXPECT_NE(text.find(head + " "), std::string::npos) << option.name;
   }
   EXPECT_NE(text.find("/home/p/.local/share/quillenmarsh\n"), std::string::npos);
