@@ -7,7 +7,7 @@
 #include "bench/soak_player.h"
 #include "bench/thread_cpu_time.h"
 #include "platform/headless/headless_host.h"
-#include "platform/kit/run_end.h"
+#include "platform/run/run_end.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

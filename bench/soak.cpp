@@ -17,7 +17,7 @@
 #include "bench/soak_player.h"
 #include "bench/thread_cpu_time.h"
 #include "tests/support/temp_dir.h"
-#include "platform/kit/run_end.h"
+#include "platform/run/run_end.h"
 
 namespace qm {
 namespace {

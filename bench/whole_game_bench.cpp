@@ -7,7 +7,7 @@
 
 #include "platform/headless/headless_host.h"
 #include "tests/support/temp_dir.h"
-#include "platform/kit/run_end.h"
+#include "platform/run/run_end.h"
 
 namespace {
 

@@ -2,8 +2,9 @@
 """Reads every #include of the tree and fails on one against the layers.
 
 The folders depend one way: the emulated PC (platform/) at the bottom, the hosts' kit beside
-it, picture/ and records/ on the PC, game/ on those, app/ on top. A host (and the kit's one
-run of the program) reaches the game only through app/program.h, and only its own folder may include SDL or emscripten. Unit tests may
+it, picture/ and records/ on the PC, game/ on those, app/ on top. The one run of the program
+(platform/run/) and the hosts above it reach the game only through app/program.h, and only a
+host's own folder may include SDL or emscripten. Unit tests may
 also use the headless host and the test kit. HACKING.md explains the why.
 """
 import pathlib
@@ -12,6 +13,8 @@ import sys
 
 EMULATED_PC = "platform"
 KIT = "platform/kit"
+# The one way a host starts the program: above the kit, below every host.
+RUN = "platform/run"
 # The hosts named here have system headers of their own below; check_tree adds the rest.
 HOSTS = {"platform/headless", "platform/sdl", "platform/web"}
 
@@ -24,10 +27,11 @@ ALLOWED = {
     "game": {EMULATED_PC, "picture", "records"},
     "app": {EMULATED_PC, "picture", "records", "game"},
     "tools": {EMULATED_PC, KIT},
+    RUN: {EMULATED_PC, KIT},
 }
 for host in HOSTS:
-    ALLOWED[host] = {EMULATED_PC, KIT, host}
-# The one header through which a host, or the kit's run of the program for it, starts the game.
+    ALLOWED[host] = {EMULATED_PC, KIT, RUN, host}
+# The one header through which the run of the program, and a host, start the game.
 HOST_ENTRY = "app/program.h"
 # Whole-program tests, the test kit, benchmarks and fuzz targets stand above everything;
 # a unit test beside its code may also use the headless host, the hosts' kit and the test kit.
@@ -85,7 +89,7 @@ def problems_in(root, rel):
         allowed = set(ALLOWED.get(own, set()))
         if is_test:
             allowed |= TEST_EXTRAS
-        if (own in HOSTS or own == KIT) and header == HOST_ENTRY:
+        if (own in HOSTS or own == RUN) and header == HOST_ENTRY:
             continue
         if target not in allowed:
             found.append(f"{where}: {own}/ may not include {target}/")
@@ -102,7 +106,7 @@ def check_tree(root):
     # Every other folder of platform/ is a host: a new one needs no line here.
     for folder in {folder_of(f) for f in files}:
         if folder.startswith(EMULATED_PC + "/") and folder not in ALLOWED:
-            ALLOWED[folder] = {EMULATED_PC, KIT, folder}
+            ALLOWED[folder] = {EMULATED_PC, KIT, RUN, folder}
             HOSTS.add(folder)
     unknown = sorted({folder_of(f) for f in files} - set(ALLOWED) - set(ANYTHING))
     found = [f"{folder}/: a folder the layers do not know; add it to scripts/check-layers.py"
@@ -120,6 +124,9 @@ def self_test():
         "game/up.cpp": '#include "app/menus.h"\n',
         "platform/kit_down.cpp": '#include "platform/kit/frame_image.h"\n',
         "platform/kit/run.cpp": '#include "app/program.h"\n',
+        "platform/run/ok.cpp": '#include "app/program.h"\n#include "platform/kit/keys.h"\n',
+        "platform/run/host_inside.cpp": '#include "platform/sdl/sdl_host.h"\n',
+        "platform/sdl/runs.cpp": '#include "platform/run/run_end.h"\n',
         "platform/kit/menus_too.cpp": '#include "app/menus.h"\n',
         "records/window.cpp": "#include <SDL.h>\n",
         "bench/floor.cpp": "#include <SDL.h>\n",
@@ -135,6 +142,7 @@ def self_test():
     }
     expected = {
         "game/up.cpp:1", "platform/kit_down.cpp:1", "platform/kit/menus_too.cpp:1",
+        "platform/kit/run.cpp:1", "platform/run/host_inside.cpp:1",
         "records/window.cpp:1", "tests/window.cpp:1",
         "platform/sdl/game_inside.cpp:1", "app/browser.cpp:1", "attic/",
         "records/told.cpp:2", "platform/web/told.cpp:1",

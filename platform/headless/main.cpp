@@ -32,7 +32,7 @@
 #include "platform/kit/sound_renderer.h"
 #include "platform/headless/replay_check.h"
 #include "platform/kit/wav_writer.h"
-#include "platform/kit/run_end.h"
+#include "platform/run/run_end.h"
 #include "platform/headless/runner_command_line.h"
 #include "platform/kit/run_link.h"
 #include "platform/kit/same_file.h"

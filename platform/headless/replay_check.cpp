@@ -13,7 +13,7 @@
 #include "platform/headless/headless_host.h"
 #include "platform/kit/memory_files.h"
 #include "platform/kit/replay_file.h"
-#include "platform/kit/run_end.h"
+#include "platform/run/run_end.h"
 
 namespace qm {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/kit/replay_file.h"
-#include "platform/kit/run_end.h"
+#include "platform/run/run_end.h"
 #include "tests/support/run_script.h"
 #include "tests/support/temp_dir.h"
 

@@ -16,7 +16,7 @@
 
 #include "app/program.h"
 #include "platform/errors.h"
-#include "platform/kit/best_replay.h"
+#include "platform/run/best_replay.h"
 #include "platform/kit/data_directories.h"
 #include "platform/kit/disk_files.h"
 #include "platform/kit/exit_status.h"
@@ -25,7 +25,7 @@
 #include "platform/kit/run_link.h"
 #include "platform/kit/same_file.h"
 #include "platform/kit/whole_file.h"
-#include "platform/kit/run_end.h"
+#include "platform/run/run_end.h"
 #include "platform/platform.h"
 #include "platform/replay.h"
 #include "platform/sdl/command_line.h"

@@ -15,7 +15,7 @@
 
 #include "platform/kit/exit_status.h"
 #include "platform/kit/replay_file.h"
-#include "platform/kit/run_end.h"
+#include "platform/run/run_end.h"
 #include "platform/replay.h"
 #include "platform/web/web_host.h"
 #include "platform/web/web_keys.h"

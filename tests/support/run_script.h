@@ -10,7 +10,7 @@
 #include "platform/headless/scripted_keys.h"
 #include "platform/kit/frame_image.h"
 #include "platform/host.h"
-#include "platform/kit/run_end.h"
+#include "platform/run/run_end.h"
 #include "platform/replay.h"
 
 namespace qm {

@@ -2,7 +2,7 @@
 // one after the other: the replay is put in place under the record's lock, and only while
 // the record is still this game's, so that a stalled game never puts the replay of a
 // beaten record over the replay of the one that beat it.
-#include "platform/kit/best_replay.h"
+#include "platform/run/best_replay.h"
 
 #include <cstdio>
 #include <functional>

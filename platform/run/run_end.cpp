@@ -1,6 +1,6 @@
 // The one place a run is started and its end read: the program's own status, a stop by
 // the host (time up, a closed window) or a replay's player stopping where it was stopped.
-#include "platform/kit/run_end.h"
+#include "platform/run/run_end.h"
 
 #include "platform/errors.h"
 #include "platform/platform.h"

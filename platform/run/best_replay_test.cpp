@@ -1,7 +1,7 @@
 // The best game's replay beside the record: kept at the first poll after the record while
 // the record is still the game's, later while another game holds the record's lock, and
 // never once another game's record has taken its place.
-#include "platform/kit/best_replay.h"
+#include "platform/run/best_replay.h"
 
 #include <unistd.h>
 

@@ -1,7 +1,7 @@
 // Running the whole program to its end: how a run ends (by itself, stopped by the host's
 // time, or stopped from outside though the program's end came out of it) and what the
 // host is told about it.
-#include "platform/kit/run_end.h"
+#include "platform/run/run_end.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
