@@ -46,6 +46,28 @@ bool OverlayMask::RowDiffers(const OverlayMask& other, int row) const {
          0;
 }
 
+void OverlayMask::CopyFrom(const OverlayMask& other) {
+  if (width != other.width || height != other.height || pixels.size() != other.pixels.size()) {
+    *this = other;
+    return;
+  }
+  // A mask with no marks says so with an empty range, which may stand anywhere.
+  const bool mine = first_row < end_row, theirs = other.first_row < other.end_row;
+  int from = mine ? first_row : other.first_row;
+  int to = mine ? end_row : other.end_row;
+  if (mine && theirs) {
+    from = std::min(first_row, other.first_row);
+    to = std::max(end_row, other.end_row);
+  }
+  if (from < to) {
+    const auto row = static_cast<ptrdiff_t>(width);
+    std::copy(other.pixels.begin() + from * row, other.pixels.begin() + to * row,
+              pixels.begin() + from * row);
+  }
+  first_row = other.first_row;
+  end_row = other.end_row;
+}
+
 void Overlay::Put(std::string_view name, std::string text, double until) {
   auto mark = std::find_if(marks_.begin(), marks_.end(),
                            [&](const Mark& m) { return m.name == name; });

@@ -50,6 +50,9 @@ struct OverlayMask {
   bool HasMarks(int row) const { return row >= first_row && row < end_row; }
   // Whether screen row `row` shows differently under `other`, a mask of the same raster.
   bool RowDiffers(const OverlayMask& other, int row) const;
+  // Becomes the same as `other`. From a mask of the same raster only the rows where
+  // either has marks are copied: every other row is the picture in both.
+  void CopyFrom(const OverlayMask& other);
   const MarkPixel* Row(int row) const {
     return &pixels[static_cast<size_t>(row) * static_cast<size_t>(width)];
   }

@@ -3,6 +3,7 @@
 // a blend of two neighbours.
 #include "platform/sdl/picture_scaler.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace qm {
@@ -22,6 +23,11 @@ void PictureScaler::Configure(ScalingMode mode, Raster raster, int width, int he
   mode_ = mode;
   raster_ = raster;
   columns_ = ScaleTaps(mode, raster.width, width);
+  // Nearest across, as sharp scaling is at a whole multiple: each pixel a plain copy.
+  columns_nearest_ = std::all_of(columns_.begin(), columns_.end(),
+                                 [](const Tap& tap) { return tap.weight == 0; });
+  nearest_columns_.clear();
+  for (const Tap& tap : columns_) nearest_columns_.push_back(static_cast<uint16_t>(tap.first));
   rows_ = ScaleTaps(mode, raster.height, height);
   scaled_.assign(static_cast<size_t>(raster.height) * columns_.size(), 0);
   changed_.assign(static_cast<size_t>(raster.height), 0);
@@ -39,6 +45,8 @@ const std::vector<PictureScaler::Rows>& PictureScaler::Draw(
   whole = whole || !drawn_ || colours != shown_colours_ || !marks_shown;
   const size_t width = columns_.size();
   const auto row_length = static_cast<size_t>(raster.width);
+  // What was drawn is kept as the rows that changed come: the others are the same already.
+  const bool keep_all = whole || shown_.pixels.size() != image.pixels.size();
   for (int g = 0; g < raster.height; ++g) {
     const size_t offset = static_cast<size_t>(g) * row_length;
     const uint8_t* from = &image.pixels[offset];
@@ -47,20 +55,26 @@ const std::vector<PictureScaler::Rows>& PictureScaler::Draw(
               (with_marks && marks.RowDiffers(shown_marks_, g)) ||
               (!with_marks && shown_marks_.HasMarks(g));
     if (!changed) continue;
-    // A row under a mark takes its colours pixel by pixel, then scales like any other.
-    const uint32_t* source = nullptr;
+    if (!keep_all) std::memcpy(&shown_.pixels[offset], from, row_length);
+    // The row in colours, a row under a mark with the mark's, then scaled across.
     if (with_marks && marks.HasMarks(g)) {
       const MarkPixel* mark = marks.Row(g);
       for (size_t x = 0; x < row_length; ++x) marked_[x] = MarkedColour(colours[from[x]], mark[x]);
-      source = marked_.data();
+    } else {
+      for (size_t x = 0; x < row_length; ++x) marked_[x] = colours[from[x]];
     }
-    auto colour = [&](int x) { return source != nullptr ? source[x] : colours[from[x]]; };
+    const uint32_t* source = marked_.data();
     uint32_t* row = &scaled_[static_cast<size_t>(g) * width];
-    for (size_t x = 0; x < width; ++x) {
-      const Tap& tap = columns_[x];
-      row[x] = tap.weight == 0 ? colour(tap.first)
-                               : Blend(colour(tap.first), colour(tap.second),
-                                       static_cast<uint32_t>(tap.weight));
+    if (columns_nearest_) {
+      const uint16_t* column = nearest_columns_.data();
+      for (size_t x = 0; x < width; ++x) row[x] = source[column[x]];
+    } else {
+      for (size_t x = 0; x < width; ++x) {
+        const Tap& tap = columns_[x];
+        row[x] = tap.weight == 0 ? source[tap.first]
+                                 : Blend(source[tap.first], source[tap.second],
+                                         static_cast<uint32_t>(tap.weight));
+      }
     }
   }
   drawn_rows_.clear();
@@ -86,10 +100,14 @@ const std::vector<PictureScaler::Rows>& PictureScaler::Draw(
       drawn_rows_.push_back({at, at + 1});
     }
   }
-  shown_ = image;
+  if (keep_all) {
+    shown_.width = image.width;
+    shown_.height = image.height;
+    shown_.pixels = image.pixels;
+  }
   if (with_marks) {
-    shown_marks_ = marks;
-  } else {
+    shown_marks_.CopyFrom(marks);
+  } else if (!marks_shown || shown_marks_.first_row < shown_marks_.end_row) {
     shown_marks_.width = raster.width;
     shown_marks_.height = raster.height;
     shown_marks_.pixels.assign(row_length * static_cast<size_t>(raster.height),

@@ -38,6 +38,8 @@ class PictureScaler {
   ScalingMode mode_ = ScalingMode::kSharp;
   Raster raster_;
   std::vector<Tap> columns_;
+  bool columns_nearest_ = false;          // every column a copy of one game pixel
+  std::vector<uint16_t> nearest_columns_;  // then that pixel's column
   std::vector<Tap> rows_;
   std::vector<uint32_t> scaled_;  // each game row scaled across, Width() pixels each
   std::vector<char> changed_;     // a flag for each game row

@@ -6,14 +6,12 @@
 #include "platform/sdl/sdl_host.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <limits>
 #include <optional>
-#include <thread>
 
 #include "platform/errors.h"
 #include "platform/keyboard.h"
@@ -37,6 +35,11 @@ constexpr double kPumpInterval = 0.004;
 // The event wait counts whole milliseconds and wakes a little late; the last stretch
 // before a deadline is slept exactly.
 constexpr double kExactSleep = 0.0015;
+// A wait of the program's no longer than a frame at the slowest pace the calibration
+// gives (a clock tick) sleeps through: the window's own events (a close, a lost focus,
+// the Pause key) are answered at most this late. The window is looked at at least this
+// often all the same.
+constexpr double kSleepThrough = 0.06;
 // The mark the host shows while the game is paused.
 constexpr std::string_view kPauseMark = "pause";
 // The mark that confirms a change of the loudness, and how long notices stand.
@@ -154,8 +157,17 @@ void SdlHost::WaitUntil(double t) {
     const double now = Now();
     if (now >= t) break;
     sound_.CloseWhenQuiet(now);
-    WaitForEvent(std::min(NextDeadline(), clock_.RealNow() + (t - now)));
-    Pump(false);
+    const double real = clock_.RealNow();
+    const double until = std::min(NextDeadline(), real + (t - now));
+    if (until - real <= kSleepThrough && real - last_look_ <= kSleepThrough) {
+      // A frame's wait: the program reads no key before it ends, so one sleep to its end
+      // is all it takes. The keys and the window's events that come meanwhile wait in the
+      // window's queue for the first poll after it, which always looks.
+      clock_.SleepUntil(until);
+    } else {
+      WaitForEvent(until);
+      Pump(false);
+    }
   }
   presenter_->BusyFrom(clock_.RealNow());
 }
@@ -249,8 +261,7 @@ void SdlHost::WaitForEvent(double until) {
       return;
     }
   }
-  const double rest = until - clock_.RealNow();
-  if (rest > 0) std::this_thread::sleep_for(std::chrono::duration<double>(rest));
+  clock_.SleepUntil(until);
 }
 
 void SdlHost::Type(const std::string& key_text) {
