@@ -159,5 +159,32 @@ TEST(OverlayTest, ANoticeLongerThanALineIsBrokenAtItsSpaces) {
   for (const Case& c : cases) EXPECT_EQ(MarkLines(c.text), c.lines) << c.text;
 }
 
+// A copy kept by the rows that can differ is the mask itself, whichever of the two has
+// marks, one line or two, on either raster.
+TEST(OverlayTest, ACopyFromAnotherMaskIsThatMask) {
+  auto mask_of = [](std::vector<std::string> lines, int width, int height) {
+    Overlay overlay;
+    for (size_t i = 0; i < lines.size(); ++i) overlay.Put("m" + std::to_string(i), lines[i]);
+    OverlayMask mask;
+    overlay.Draw(mask, width, height);
+    return mask;
+  };
+  const std::vector<OverlayMask> masks = {
+      mask_of({}, kScreenWidth, kScreenHeight),
+      mask_of({"Paused"}, kScreenWidth, kScreenHeight),
+      mask_of({"Volume 40%", "lock"}, kScreenWidth, kScreenHeight),
+      mask_of({"Link to the run copied"}, kScreenWidth, kScreenHeight),
+      mask_of({"Paused"}, 360, 400),
+      mask_of({}, 360, 400),
+  };
+  for (size_t from = 0; from < masks.size(); ++from) {
+    for (size_t to = 0; to < masks.size(); ++to) {
+      OverlayMask copy = masks[to];
+      copy.CopyFrom(masks[from]);
+      EXPECT_TRUE(copy == masks[from]) << "mask " << to << " made mask " << from;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qm

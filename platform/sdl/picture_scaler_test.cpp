@@ -168,5 +168,61 @@ TEST(PictureScalerTest, AMarkRedrawsTheRowsItCoversInShadeAndInk) {
   EXPECT_EQ(out.At(320, 200), kWhite);
 }
 
+// The scaler keeps what it drew by the rows that changed: however a run of pictures and
+// marks goes, picture after picture drawn in part is what a new scaler draws whole, and
+// the same picture again draws nothing.
+TEST(PictureScalerTest, APictureDrawnInPartIsThePictureDrawnWhole) {
+  struct Case {
+    ScalingMode mode;
+    int width, height;
+  };
+  const Case cases[] = {{ScalingMode::kSharp, 960, 720},   // a whole multiple across
+                        {ScalingMode::kSharp, 1000, 750},  // blended across
+                        {ScalingMode::kNearest, 700, 500},
+                        {ScalingMode::kInteger, 960, 600}};
+  std::array<uint32_t, 256> colours{};
+  for (size_t i = 0; i < colours.size(); ++i) colours[i] = static_cast<uint32_t>(i) * 0x010305u;
+  for (const Case& c : cases) {
+    PictureScaler kept;
+    kept.Configure(c.mode, Raster{}, c.width, c.height);
+    Output out(c.width, c.height);
+    FrameImage image;
+    uint32_t seed = 7;
+    auto next = [&seed](uint32_t n) {
+      seed = seed * 1103515245u + 12345u;
+      return (seed >> 8) % n;
+    };
+    const char* notices[] = {"", "Paused", "Volume 40%", "Link to the run copied"};
+    for (int step = 0; step < 60; ++step) {
+      // A few pixels anywhere, now and then a run of rows; a mark put up or taken down.
+      for (uint32_t n = next(6); n > 0; --n) {
+        image.pixels[next(static_cast<uint32_t>(image.pixels.size()))] =
+            static_cast<uint8_t>(next(256));
+      }
+      if (next(5) == 0) {
+        const uint32_t row = next(kScreenHeight - 8);
+        std::fill_n(&image.pixels[row * kScreenWidth], 8 * kScreenWidth,
+                    static_cast<uint8_t>(next(256)));
+      }
+      Overlay overlay;
+      const char* notice = notices[(step / 7) % std::size(notices)];
+      if (*notice != '\0') overlay.Put("notice", notice);
+      OverlayMask marks;
+      overlay.Draw(marks, kScreenWidth, kScreenHeight);
+      kept.Draw(image, marks, colours, out.pixels.data(), out.width, false);
+
+      PictureScaler fresh;
+      fresh.Configure(c.mode, Raster{}, c.width, c.height);
+      Output whole(c.width, c.height);
+      fresh.Draw(image, marks, colours, whole.pixels.data(), whole.width, true);
+      ASSERT_TRUE(out.pixels == whole.pixels)
+          << NameOf(c.mode) << " " << c.width << "x" << c.height << ", step " << step;
+      // And what it keeps is that picture: the same again draws nothing.
+      ASSERT_TRUE(kept.Draw(image, marks, colours, out.pixels.data(), out.width, false).empty())
+          << NameOf(c.mode) << " " << c.width << "x" << c.height << ", step " << step;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qm
