@@ -67,7 +67,7 @@ int PlayReplay(const std::string& path) {
   qm::ReplayPlayer player(*replay, host);
   host.PlayReplay(&player);
   QmReplayStarted(qm::ReplayRecordLine(replay->start).c_str());
-  const qm::RunEnd end = qm::RunToEnd(host, &player);
+  const qm::RunEnd end = qm::RunToEnd(host, qm::ProgramOptions{}, &player);
   const bool reached = qm::ReachedRecordedEnd(player, end);
   const std::string line = qm::ReplayEndLine(reached, end.score);
   std::printf("%s\n", line.c_str());
@@ -120,7 +120,8 @@ int main(int argc, char** argv) {
   // test) the replay the runner plays back exactly.
   qm::ReplayRecorder recorder(qm::StartHereButTheRecord(host));
   host.StartClock();
-  const qm::RunEnd end = qm::RunToEnd(host, &recorder);
+  // The page has no options of its own for the game.
+  const qm::RunEnd end = qm::RunToEnd(host, qm::ProgramOptions{}, &recorder);
   qm::Replay replay = recorder.Finish(end.Status(), end.score, end.time);
   // The run began from the record as the game first read it (at "3" or after a game),
   // which another tab may have changed since the page opened.
