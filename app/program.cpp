@@ -71,8 +71,9 @@ class LastScore {
 
 }  // namespace
 
-int RunProgram(Platform& pc, ProgramReport* report) {
+int RunProgram(Platform& pc, const ProgramOptions& options, ProgramReport* report) {
   Session session;
+  session.Options = options;
   GameState state;
   try {
     RunScreens(pc, session, state, report);

@@ -2,6 +2,7 @@
 // the screens hand over. Gives the exit status.
 #pragma once
 
+#include "game/game_state.h"
 #include "platform/platform.h"
 
 namespace qm {
@@ -14,6 +15,7 @@ struct ProgramReport {
   float Score() const { return game_score != nullptr ? *game_score : score; }
 };
 
-int RunProgram(Platform& pc, ProgramReport* report = nullptr);
+// `options` are what the host was told for the game (ProgramOptions, game/game_state.h).
+int RunProgram(Platform& pc, const ProgramOptions& options, ProgramReport* report = nullptr);
 
 }  // namespace qm

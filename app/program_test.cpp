@@ -36,20 +36,20 @@ class ProgramTest : public ::testing::Test {
 TEST_F(ProgramTest, AHostThatStopsTheRunIsNotTakenForAnEnd) {
   HeadlessHost host(Options({}, 5));
   Platform pc(host);
-  EXPECT_THROW(RunProgram(pc), HeadlessTimeUp);
+  EXPECT_THROW(RunProgram(pc, {}), HeadlessTimeUp);
 }
 
 TEST_F(ProgramTest, TheFarewellGivesStatusZero) {
   HeadlessHost host(Options({{0.1, " "}, {3, "4"}, {4, "x"}}));
   Platform pc(host);
-  EXPECT_EQ(RunProgram(pc), 0);
+  EXPECT_EQ(RunProgram(pc, {}), 0);
   EXPECT_GE(host.Now(), 4);
 }
 
 TEST_F(ProgramTest, TheAwardScreenWaitsForAKeyAndTheMenuIsDrawnAfresh) {
   HeadlessHost host(Options({{0.1, " "}, {3, "3"}, {5, "x"}, {8, "4"}, {9, "x"}}));
   Platform pc(host);
-  EXPECT_EQ(RunProgram(pc), 0);
+  EXPECT_EQ(RunProgram(pc, {}), 0);
   const std::vector<double> pauses = MenuPauseStarts(host.Tones());
   ASSERT_EQ(pauses.size(), 40u);
   EXPECT_LT(pauses[19], 3);
@@ -63,7 +63,7 @@ TEST_F(ProgramTest, AMisuseEndsInTheErrorReportAndStatusOne) {
   std::filesystem::create_directory(dir_.File("BrickDat.brk"));
   HeadlessHost host(Options({{0.1, " "}, {3, "3"}, {5, "x"}}));
   Platform pc(host);
-  EXPECT_EQ(RunProgram(pc), 1);
+  EXPECT_EQ(RunProgram(pc, {}), 1);
   EXPECT_GE(host.Now(), 5) << "the report waits for its key";
   bool reported = false;
   for (int row = 1; row <= kTextRows; ++row) {
@@ -82,7 +82,7 @@ TEST_F(ProgramTest, AfterAGameYesLeadsBackToTheMenuEntry) {
   for (double t = 10; t < 290; t += 1) keys.push_back({t, "y"});
   HeadlessHost host(Options(keys, 300));
   Platform pc(host);
-  EXPECT_THROW(RunProgram(pc), HeadlessTimeUp);
+  EXPECT_THROW(RunProgram(pc, {}), HeadlessTimeUp);
 
   const std::vector<double> pauses = MenuPauseStarts(host.Tones());
   ASSERT_EQ(pauses.size(), 45u) << "two main menus and one difficulty menu";

@@ -39,7 +39,7 @@ void BM_HeldGame(benchmark::State& state) {
         measured = true;
       }
     });
-    const qm::RunEnd result = qm::RunToEnd(player);
+    const qm::RunEnd result = qm::RunToEnd(player, {});
     if (!result.ended || !measured) {
       state.SkipWithError("the game was not held for the whole time");
       return;

@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
   try {
     qm::Platform pc(*host);
     pc.SetTap(&recorder);
-    return qm::RunProgram(pc);
+    return qm::RunProgram(pc, {});
   } catch (const qm::ProgramEnd& end) {
     return end.status;
   }

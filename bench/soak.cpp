@@ -54,7 +54,7 @@ Clocked TimedRun(SoakPlayer& player) {
   const auto start = std::chrono::steady_clock::now();
   const double cpu_start = ThreadCpuSeconds();
   try {
-    run.result = RunToEnd(player);
+    run.result = RunToEnd(player, {});
     if (!run.result.ended) run.failure = "stopped at the end of virtual time";
   } catch (const std::exception& error) {
     run.failure = error.what();

@@ -24,7 +24,7 @@ qm::HeadlessOptions OptionsIn(const std::string& directory) {
 // that stops in the wait after the game-over tune tells when the tune began.
 double TuneStart(const std::string& directory) {
   qm::HeadlessHost host(OptionsIn(directory));
-  qm::RunToEnd(host);
+  qm::RunToEnd(host, {});
   for (const qm::Tone& tone : host.Tones()) {
     if (tone.frequency > 0) return tone.start;
   }
@@ -52,7 +52,7 @@ void BM_WholeGameLevel5(benchmark::State& state) {
     std::filesystem::remove(record);
     state.ResumeTiming();
     qm::HeadlessHost host(options);
-    const qm::RunEnd result = qm::RunToEnd(host);
+    const qm::RunEnd result = qm::RunToEnd(host, {});
     if (!result.ended || result.status != 0 || !std::filesystem::exists(record)) {
       state.SkipWithError("the run did not end with \"n\" after a new record");
       break;

@@ -31,8 +31,17 @@ struct GameState {
   GameSettings Settings;
 };
 
+// What a host's options or settings tell the program: given to RunProgram by every entry
+// and kept in the Session for the whole run. It has no field because the game reads no
+// option, environment or setting, as the program it continues read none; every option
+// there is acts in its host. A setting the game had to read would be a field here, set
+// by a row of the host's option table and read from `Session::Options` where it acts (and
+// kept in a replay's start as well, if it changes what the game does).
+struct ProgramOptions {};
+
 // What lives for the whole run.
 struct Session {
+  ProgramOptions Options;
   std::string CheatFlag = "no";
   float SpeedFactor = 0.5f;
   SpriteData Sprites;

@@ -101,7 +101,7 @@ TEST(KeyFloodTest, AHundredThousandKeysInASecondLeaveTheGameAsItWas) {
   int status = -1;
   try {
     Platform pc(host);
-    status = RunProgram(pc);
+    status = RunProgram(pc, {});
   } catch (const HeadlessTimeUp&) {
     FAIL() << "the run did not end";
   }

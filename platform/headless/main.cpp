@@ -300,7 +300,7 @@ int Main(int argc, char** argv) {
     tap = &recorder.emplace(StartHere(host));
   }
 
-  const RunEnd result = RunToEnd(host, tap);
+  const RunEnd result = RunToEnd(host, args.program, tap);
 
   if (recorder) {
     std::string error;

@@ -50,7 +50,7 @@ ReplayCheck CheckReplay(std::string name, const Replay& replay, const CheckGroun
   options.until = std::numeric_limits<double>::infinity();
   HeadlessHost host(std::move(options));
   ReplayPlayer player(replay, host);
-  const RunEnd end = RunToEnd(host, &player);
+  const RunEnd end = RunToEnd(host, ProgramOptions{}, &player);
   check.played = true;
   check.score = end.score;
   check.reached = ReachedRecordedEnd(player, end);

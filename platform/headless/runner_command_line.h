@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/program.h"
 #include "platform/headless/headless_host.h"
 #include "platform/kit/option_table.h"
 
@@ -23,7 +24,8 @@ inline constexpr double kLongestGifRun = 1e6;
 // What the command line sets. A new option is a field here and a row in the table of
 // runner_command_line.cpp, which gives its help line too.
 struct RunnerOptions {
-  HeadlessOptions host;  // --dir, --start, --keys, --until
+  HeadlessOptions host;    // --dir, --start, --keys, --until
+  ProgramOptions program;  // what the options tell the game itself
   struct Shot {
     std::optional<double> time;  // none: at the end of the run
     std::string path;

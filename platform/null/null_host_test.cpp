@@ -28,7 +28,7 @@ NullRun PlayOn(std::vector<std::string> keys, std::optional<std::string> record)
   host.Store().Put("Bricks.efx", ReadWholeFile(DataDirectory() + "/Bricks.efx"));
   if (record) host.Store().Put("BrickDat.brk", *record);
   NullRun run;
-  const RunEnd end = RunToEnd(host);
+  const RunEnd end = RunToEnd(host, {});
   EXPECT_TRUE(end.ended);
   run.status = end.status;
   run.record = host.Store().Bytes("BrickDat.brk");

@@ -7,7 +7,8 @@
 
 namespace qm {
 
-RunEnd RunToEnd(Host& host, InputTap* tap, ProgramReport* report) {
+RunEnd RunToEnd(Host& host, const ProgramOptions& options, InputTap* tap,
+                ProgramReport* report) {
   ProgramReport own_report;
   ProgramReport& told = report != nullptr ? *report : own_report;
   RunEnd end;
@@ -15,7 +16,7 @@ RunEnd RunToEnd(Host& host, InputTap* tap, ProgramReport* report) {
   pc.SetTap(tap);
   try {
     try {
-      end.status = RunProgram(pc, &told);
+      end.status = RunProgram(pc, options, &told);
     } catch (const ProgramEnd& program_end) {
       end.status = program_end.status;
     }

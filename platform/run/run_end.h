@@ -22,10 +22,11 @@ struct RunEnd {
   std::optional<int> Status() const { return ended ? std::optional<int>(status) : std::nullopt; }
 };
 
-// Runs the whole program on `host`, `tap` (when given) between the game and the PC to
-// record the run or to play a replay into it. `report`, when given, follows the score
+// Runs the whole program on `host` with the `options` the host was told for it, `tap`
+// (when given) between the game and the PC to record the run or to play a replay into it. `report`, when given, follows the score
 // while the run goes on. The host hears RunEnded before the screen goes.
-RunEnd RunToEnd(Host& host, InputTap* tap = nullptr, ProgramReport* report = nullptr);
+RunEnd RunToEnd(Host& host, const ProgramOptions& options, InputTap* tap = nullptr,
+                ProgramReport* report = nullptr);
 
 // Whether a replay's playback came to where its recording ended, as `player` was told.
 bool ReachedRecordedEnd(const ReplayPlayer& player, const RunEnd& end);

@@ -63,7 +63,7 @@ TEST(RunToEnd, ARunTheHostStoppedHasNoStatusToKeep) {
   options.keys = *ParseKeyScript(kFarewell, &error);
   ClosedWindowHost host(options);
   ProgramReport report;
-  const RunEnd end = RunToEnd(host, nullptr, &report);
+  const RunEnd end = RunToEnd(host, {}, nullptr, &report);
   EXPECT_FALSE(end.ended);
   EXPECT_EQ(end.Status(), std::nullopt);
   // The status the program gave is still the process's.

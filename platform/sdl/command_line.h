@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/program.h"
 #include "platform/kit/option_table.h"
 #include "platform/sdl/letterbox.h"
 
@@ -27,6 +28,7 @@ struct GameOptions {
   bool user_directory = false;  // --user-dir: the player's data folder is the working one
   std::string record_path;      // --record: keep a replay of the run there
   std::string replay_path;      // --replay: play this replay instead of the player
+  ProgramOptions program;       // what the options tell the game itself
 };
 
 struct CommandLine {

@@ -190,7 +190,7 @@ int Main(std::span<const std::string_view> args) {
 
   std::optional<RunEnd> run_end;
   try {
-    run_end = RunToEnd(*host, tap, &report);
+    run_end = RunToEnd(*host, line.options.program, tap, &report);
   } catch (const DisplayLost&) {
     // Nothing that talks to the display may run now, the host's own end included: what a
     // closed window would keep is kept, and the game ends here.

@@ -170,11 +170,48 @@ Module.qm = (function () {
   // --- the canvas, drawn only when the game's screen changed, sharp at any size, from the
   // raster of the screen's mode (320x200 in graphics, 360x400 in the text mode)
   let image = null;
-  let picture = null;
   let firstShow = null;
   let started = null;      // when the program began, for the page benchmark's account
+  // The picture's pixels are scaled by the program (sharp_picture.cpp), into its memory,
+  // where the canvas takes them from. Its memory may grow, which leaves a view of the
+  // old one empty: each is taken anew where it is used.
+  function programScaler() {
+    let self = 0;
+    let output = null;
+    let size = null;
+    const instance = () => {
+      if (!self) self = Module['_qm_picture_new']();
+      return self;
+    };
+    return {
+      resize(width, height) {
+        Module['_qm_picture_resize'](instance(), width, height);
+        size = { width, height };
+        output = null;
+      },
+      frame(width, height) {
+        const at = Module['_qm_picture_frame'](instance(), width, height);
+        return HEAPU8.subarray(at, at + width * height * 4);
+      },
+      draw(whole) {
+        const runs = Module['_qm_picture_draw'](instance(), whole ? 1 : 0);
+        const at = Module['_qm_picture_rows'](self) >> 2;
+        return HEAP32.slice(at, at + runs * 2);
+      },
+      output() {
+        const at = Module['_qm_picture_output'](self);
+        if (!output || output.data.buffer !== HEAPU8.buffer || output.data.byteOffset !== at) {
+          output = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, at,
+                                                       size.width * size.height * 4),
+                                 size.width, size.height);
+        }
+        return output;
+      },
+    };
+  }
+  // Sized and ready before the program starts, so that its first frame is only drawn.
+  const picture = QmSharpCanvas(document.getElementById('screen'), programScaler());
   function show(rgba, width, height) {
-    if (!picture) picture = QmSharpCanvas(document.getElementById('screen'));
     if (!image || image.width !== width || image.height !== height) {
       image = new ImageData(width, height);
     }
@@ -658,8 +695,8 @@ Module.qm = (function () {
     audioState: () => (audio ? audio.state : 'none'),
     // The picture on the canvas (see sharp_canvas.js), null before the first show: its
     // raster holds the game's pixels as last shown, one canvas pixel each.
-    picture: () => picture,
-    raster: () => (picture ? picture.raster() : null),
+    picture: () => (firstShow !== null ? picture : null),
+    raster: () => (firstShow !== null ? picture.raster() : null),
     replay: () => replay,
     endLine: () => endLine,
     givenReplay: () => (given ? given.name : null),

@@ -1,14 +1,15 @@
-// The browser's entry: the game on the web host, recorded as a replay, and the key
-// texts the page asks for as keys are pressed. The page learns the status and gets the
-// replay through Module.qm.ended. Given "--replay FILE" (a replay the page put in its
-// memory), it plays that instead, as the window game's --replay does, and the page gets
-// the closing line through Module.qm.replayEnded.
+// The browser's entry: the game on the web host, recorded as a replay, the key texts the
+// page asks for as keys are pressed, and the canvas's picture scaled for the page. The
+// page learns the status and gets the replay through Module.qm.ended. Given "--replay
+// FILE" (a replay the page put in its memory), it plays that instead, as the window
+// game's --replay does, and the page gets the closing line through Module.qm.replayEnded.
 #include <emscripten/em_js.h>
 #include <emscripten/emscripten.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@
 #include "platform/kit/replay_file.h"
 #include "platform/run/run_end.h"
 #include "platform/replay.h"
+#include "platform/web/sharp_picture.h"
 #include "platform/web/web_host.h"
 #include "platform/web/web_keys.h"
 
@@ -65,7 +67,7 @@ int PlayReplay(const std::string& path) {
   qm::ReplayPlayer player(*replay, host);
   host.PlayReplay(&player);
   QmReplayStarted(qm::ReplayRecordLine(replay->start).c_str());
-  const qm::RunEnd end = qm::RunToEnd(host, &player);
+  const qm::RunEnd end = qm::RunToEnd(host, qm::ProgramOptions{}, &player);
   const bool reached = qm::ReachedRecordedEnd(player, end);
   const std::string line = qm::ReplayEndLine(reached, end.score);
   std::printf("%s\n", line.c_str());
@@ -85,6 +87,32 @@ extern "C" EMSCRIPTEN_KEEPALIVE int qm_key_text(const char* key, int shortcut, c
   return static_cast<int>(text->size());
 }
 
+// The canvas's picture (sharp_canvas.js), scaled by the program's code: one for the page,
+// which keeps it as long as the page lives. Called while the game sleeps, so none waits.
+extern "C" EMSCRIPTEN_KEEPALIVE qm::SharpPicture* qm_picture_new() {
+  return std::make_unique<qm::SharpPicture>().release();
+}
+extern "C" EMSCRIPTEN_KEEPALIVE void qm_picture_resize(qm::SharpPicture* picture, int width,
+                                                       int height) {
+  picture->Resize(width, height);
+}
+// Where the page puts the next frame's pixels, four bytes each.
+extern "C" EMSCRIPTEN_KEEPALIVE uint32_t* qm_picture_frame(qm::SharpPicture* picture, int width,
+                                                           int height) {
+  return picture->Frame(width, height);
+}
+// The number of runs of canvas rows drawn; qm_picture_rows gives them, first and end.
+extern "C" EMSCRIPTEN_KEEPALIVE int qm_picture_draw(qm::SharpPicture* picture, int whole) {
+  return static_cast<int>(picture->Draw(whole != 0).size());
+}
+extern "C" EMSCRIPTEN_KEEPALIVE const qm::SharpPicture::Rows* qm_picture_rows(
+    qm::SharpPicture* picture) {
+  return picture->Drawn().data();
+}
+extern "C" EMSCRIPTEN_KEEPALIVE const uint32_t* qm_picture_output(qm::SharpPicture* picture) {
+  return picture->Output();
+}
+
 int main(int argc, char** argv) {
   if (argc == 3 && std::string_view(argv[1]) == "--replay") return PlayReplay(argv[2]);
   qm::WebHost host;
@@ -92,7 +120,8 @@ int main(int argc, char** argv) {
   // test) the replay the runner plays back exactly.
   qm::ReplayRecorder recorder(qm::StartHereButTheRecord(host));
   host.StartClock();
-  const qm::RunEnd end = qm::RunToEnd(host, &recorder);
+  // The page has no options of its own for the game.
+  const qm::RunEnd end = qm::RunToEnd(host, qm::ProgramOptions{}, &recorder);
   qm::Replay replay = recorder.Finish(end.Status(), end.score, end.time);
   // The run began from the record as the game first read it (at "3" or after a game),
   // which another tab may have changed since the page opened.

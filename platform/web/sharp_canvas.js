@@ -3,93 +3,27 @@
 // pixel is its exact share of screen pixels and only its edges soften, over one screen
 // pixel at most (the window's sharp scaling, with the blend taken from the coverage).
 // The canvas is the largest 4:3 rectangle its box holds, in device pixels, on black; as
-// in the window's scaler, only the rows whose game rows changed are drawn again.
-function QmSharpCanvas(canvas) {
+// in the window's scaler, only the rows whose game rows changed are drawn again. The
+// pixels are scaled by `scaler`, the program's code (sharp_picture.cpp, through host.js):
+//   resize(width, height)  the canvas's size; the next draw draws all of it
+//   frame(width, height)   the bytes the next frame's game pixels go into
+//   draw(whole)            scales the frame; the canvas rows drawn, as first, end pairs
+//   output()               the canvas's pixels, an ImageData of its size
+// The canvas has its size and its context from the start, before the first frame comes.
+function QmSharpCanvas(canvas, scaler) {
   // The game's pixels, one canvas pixel each; tests and screenshots read them here.
   const raster = document.createElement('canvas');
   const rasterContext = raster.getContext('2d', { alpha: false });
-  let shown = null;        // the canvas's context
-  let output = null;       // its ImageData, and the same as 32-bit pixels
-  let output32 = null;
-  let pixels = null;       // the frame last drawn, 32-bit pixels of the raster's size
-  let scaled = null;       // each game row of it scaled across, the canvas's width each
-  let across = null;       // taps for the canvas's columns and rows
-  let down = null;
+  const shown = canvas.getContext('2d', { alpha: false });
+  let framed = false;      // whether the scaler holds a frame
+  let sized = false;       // whether the scaler has the canvas's size
+  let fitted = false;
 
-  // For each of `length` screen pixels showing `count` game pixels: the game pixel at its
-  // left (or top) edge, the next one, and how much of the screen pixel the next one
-  // covers, in 256ths. Counted in whole numbers, so a whole multiple blends nothing.
-  function taps(count, length) {
-    const first = new Int32Array(length);
-    const second = new Int32Array(length);
-    const weight = new Int32Array(length);
-    for (let j = 0; j < length; j += 1) {
-      const a = Math.floor(j * count / length);
-      const b = Math.min(count - 1, Math.floor(((j + 1) * count - 1) / length));
-      first[j] = a;
-      second[j] = b;
-      weight[j] = b === a ? 0 : Math.round(256 * ((j + 1) * count - b * length) / count);
-    }
-    return { first, second, weight };
-  }
-
-  // `b` weighing `w` 256ths against `a`, each 8-bit channel alike, opaque.
-  function blend(a, b, w) {
-    if (w === 0) return a;
-    const rb = (((a & 0xff00ff) * (256 - w) + (b & 0xff00ff) * w) / 256) & 0xff00ff;
-    const g = (((a & 0xff00) * (256 - w) + (b & 0xff00) * w) / 256) & 0xff00;
-    return (rb | g | 0xff000000) >>> 0;
-  }
-
-  function scaleRow(row) {
-    const width = canvas.width;
-    const from = row * raster.width;
-    const to = row * width;
-    for (let x = 0; x < width; x += 1) {
-      scaled[to + x] = blend(pixels[from + across.first[x]], pixels[from + across.second[x]],
-                             across.weight[x]);
-    }
-  }
-
-  // Draws the canvas rows that show a changed game row (all of them when `changed` is
-  // null), each run of them put on the canvas in one go.
-  function present(changed) {
-    if (!pixels || canvas.width === 0 || canvas.height === 0) return;
-    const width = canvas.width;
-    const height = canvas.height;
-    if (!output) {
-      shown = canvas.getContext('2d', { alpha: false });
-      output = shown.createImageData(width, height);
-      output32 = new Uint32Array(output.data.buffer);
-      scaled = new Uint32Array(width * raster.height);
-      across = taps(raster.width, width);
-      down = taps(raster.height, height);
-      changed = null;
-    }
-    for (let row = 0; row < raster.height; row += 1) {
-      if (!changed || changed[row]) scaleRow(row);
-    }
-    let run = -1;
-    for (let y = 0; y <= height; y += 1) {
-      const a = y < height ? down.first[y] : 0;
-      const b = y < height ? down.second[y] : 0;
-      const due = y < height && (!changed || changed[a] || changed[b]);
-      if (due) {
-        const w = down.weight[y];
-        const top = a * width;
-        if (w === 0) {
-          output32.set(scaled.subarray(top, top + width), y * width);
-        } else {
-          const bottom = b * width;
-          for (let x = 0; x < width; x += 1) {
-            output32[y * width + x] = blend(scaled[top + x], scaled[bottom + x], w);
-          }
-        }
-        if (run < 0) run = y;
-      } else if (run >= 0) {
-        shown.putImageData(output, 0, 0, 0, run, width, y - run);
-        run = -1;
-      }
+  function put(rows) {
+    if (rows.length === 0) return;
+    const image = scaler.output();
+    for (let i = 0; i < rows.length; i += 2) {
+      shown.putImageData(image, 0, 0, 0, rows[i], canvas.width, rows[i + 1] - rows[i]);
     }
   }
 
@@ -115,10 +49,12 @@ function QmSharpCanvas(canvas) {
     const h = Math.round(high * ratio);
     const w = Math.round(Math.floor(high * 4 / 3) * ratio);
     if (w < 1 || h < 1) return;
-    if (canvas.width !== w || canvas.height !== h) {
+    fitted = true;
+    const resized = canvas.width !== w || canvas.height !== h;
+    if (resized) {
       canvas.width = w;
       canvas.height = h;
-      output = null;
+      sized = false;
     }
     // In the middle, by whole page pixels from the box's device-pixel corner.
     const x = left / ratio + Math.floor((width - w) / ratio / 2);
@@ -127,7 +63,12 @@ function QmSharpCanvas(canvas) {
     canvas.style.top = `${y - box.top}px`;
     canvas.style.width = `${w / ratio}px`;
     canvas.style.height = `${h / ratio}px`;
-    present(null);
+    // A canvas given a size is cleared: what it shows is drawn again.
+    if (resized && framed) {
+      scaler.resize(w, h);
+      sized = true;
+      put(scaler.draw(true));
+    }
   }
   new ResizeObserver(fit).observe(canvas.parentElement);
   // What moves the box without resizing it (a line above it, a scroll) moves it by whole
@@ -143,30 +84,19 @@ function QmSharpCanvas(canvas) {
     // Shows `image` (an ImageData of the raster's size, 320x200 or 360x400) as the
     // game's screen.
     draw(image) {
-      const next = new Uint32Array(image.data.buffer, image.data.byteOffset,
-                                   image.width * image.height);
-      let changed = null;
-      if (!pixels || raster.width !== image.width || raster.height !== image.height) {
+      if (raster.width !== image.width || raster.height !== image.height) {
         raster.width = image.width;
         raster.height = image.height;
-        output = null;
-        pixels = next.slice();
-      } else {
-        changed = new Uint8Array(image.height);
-        for (let row = 0; row < image.height; row += 1) {
-          const from = row * image.width;
-          const end = from + image.width;
-          for (let i = from; i < end; i += 1) {
-            if (next[i] !== pixels[i]) {
-              changed[row] = 1;
-              pixels.set(next.subarray(from, end), from);
-              break;
-            }
-          }
-        }
       }
       rasterContext.putImageData(image, 0, 0);
-      present(changed);
+      if (!fitted) fit();
+      if (!sized) {
+        scaler.resize(canvas.width, canvas.height);
+        sized = true;
+      }
+      scaler.frame(image.width, image.height).set(image.data);
+      framed = true;
+      put(scaler.draw(false));
     },
     raster: () => raster,
   };

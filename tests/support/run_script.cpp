@@ -98,7 +98,7 @@ ScriptRun RunScript(const ScriptOptions& options) {
   } else if (options.record) {
     tap = &recorder.emplace(StartHere(host));
   }
-  run.result = RunToEnd(host, tap);
+  run.result = RunToEnd(host, {}, tap);
   if (player) {
     run.replay_reached = player->ReachedRecordedEnd(
         run.result.ended ? std::optional<int>(run.result.status) : std::nullopt,
