@@ -55,7 +55,7 @@ class PictureScaler {
   // What was drawn last, empty before the first Draw (and for good in a window that
   // draws through a renderer).
   FrameImage shown_{.width = 0, .height = 0, .pixels = {}};
-  OverlayMask shown_marks_{.width = 0, .height = 0, .pixels = {}};
+  OverlayMask shown_marks_;
   std::array<uint32_t, 256> shown_colours_{};
   std::vector<uint32_t> marked_;  // a game row with its marks
   bool drawn_ = false;

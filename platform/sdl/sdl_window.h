@@ -72,7 +72,7 @@ class SdlWindow {
   // What the texture holds, so that only the rows that changed go into it; empty until
   // the first picture fills it, and for good in a window drawn without a renderer.
   FrameImage texture_image_{.width = 0, .height = 0, .pixels = {}};
-  OverlayMask texture_marks_{.width = 0, .height = 0, .pixels = {}};
+  OverlayMask texture_marks_;
   bool texture_filled_ = false;
   SDL_Texture* sharp_texture_ = nullptr;  // the whole multiple, for sharp scaling
   int sharp_width_ = 0;
