@@ -224,5 +224,35 @@ TEST(PictureScalerTest, APictureDrawnInPartIsThePictureDrawnWhole) {
   }
 }
 
+// The scaler keeps only the game rows the last screen row needed: a row that changes
+// again in the next picture, or its neighbour, is drawn from the new picture, never from
+// what was kept of the last one.
+TEST(PictureScalerTest, ARowThatChangesAgainIsDrawnInItsNewColours) {
+  const ScalingMode modes[] = {ScalingMode::kSharp, ScalingMode::kNearest,
+                               ScalingMode::kInteger};
+  std::array<uint32_t, 256> colours{};
+  for (size_t i = 0; i < colours.size(); ++i) colours[i] = static_cast<uint32_t>(i) * 0x010305u;
+  for (ScalingMode mode : modes) {
+    for (int row : {0, 99, kScreenHeight - 1}) {
+      PictureScaler kept;
+      kept.Configure(mode, Raster{}, 1000, 750);
+      Output out(1000, 750);
+      FrameImage image;
+      kept.Draw(image, OverlayMask{}, colours, out.pixels.data(), out.width, true);
+      for (uint8_t colour : {uint8_t{40}, uint8_t{41}, uint8_t{0}}) {
+        std::fill_n(&image.pixels[static_cast<size_t>(row) * kScreenWidth], kScreenWidth,
+                    colour);
+        kept.Draw(image, OverlayMask{}, colours, out.pixels.data(), out.width, false);
+        PictureScaler fresh;
+        fresh.Configure(mode, Raster{}, 1000, 750);
+        Output whole(1000, 750);
+        fresh.Draw(image, OverlayMask{}, colours, whole.pixels.data(), whole.width, true);
+        ASSERT_TRUE(out.pixels == whole.pixels)
+            << NameOf(mode) << ", row " << row << " in colour " << int{colour};
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qm
