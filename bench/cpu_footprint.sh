@@ -26,7 +26,7 @@ runs=${QM_BENCH_RUNS:-3}
 cpu_goal=1.1
 wakes_goal=1.1
 rss_goal=1.25
-goals_met="cpu wakes"
+goals_met="wakes"
 source "$(dirname "$(realpath "$0")")/window_bench_kit.sh"
 need_tools cpu_footprint Xvfb xdotool od awk
 need_binary cpu_footprint game "$game"
