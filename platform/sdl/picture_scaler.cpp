@@ -135,8 +135,7 @@ const std::vector<PictureScaler::Rows>& PictureScaler::Draw(
   } else if (!marks_shown || shown_marks_.first_row < shown_marks_.end_row) {
     shown_marks_.width = raster.width;
     shown_marks_.height = raster.height;
-    shown_marks_.pixels.assign(row_length * static_cast<size_t>(raster.height),
-                               MarkPixel::kPicture);
+    shown_marks_.pixels.clear();
     shown_marks_.first_row = shown_marks_.end_row = 0;
   }
   shown_colours_ = colours;

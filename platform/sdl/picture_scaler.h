@@ -52,7 +52,9 @@ class PictureScaler {
   };
   std::array<ScaledRow, 2> scaled_;  // the two game rows the last screen row needed
   std::vector<char> changed_;     // a flag for each game row
-  FrameImage shown_;
+  // What was drawn last, empty before the first Draw (and for good in a window that
+  // draws through a renderer).
+  FrameImage shown_{.width = 0, .height = 0, .pixels = {}};
   OverlayMask shown_marks_;
   std::array<uint32_t, 256> shown_colours_{};
   std::vector<uint32_t> marked_;  // a game row with its marks

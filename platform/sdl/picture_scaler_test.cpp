@@ -142,7 +142,7 @@ TEST(PictureScalerTest, AMarkRedrawsTheRowsItCoversInShadeAndInk) {
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
       const uint32_t p = out.At(2 * x, 2 * y);
-      switch (marks.pixels[static_cast<size_t>(y * kScreenWidth + x)]) {
+      switch (marks.At(x, y)) {
         case MarkPixel::kPicture:
           ASSERT_EQ(p, kWhite) << x << "," << y;
           break;

@@ -124,12 +124,7 @@ std::unique_ptr<SdlHost> SdlHost::Open(const SdlHostOptions& options, std::strin
                       SDL_MOUSEWHEEL, SDL_KEYUP}) {
     SDL_EventState(type, SDL_IGNORE);
   }
-  {
-    // Without a controller layer the game plays from the keyboard alone; pads plugged in
-    // before the start come as events like those plugged in later.
-    QuietStderr quiet;
-    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
-  }
+  host->LookForPads();
   SDL_StartTextInput();
   return host;
 }
@@ -240,7 +235,7 @@ void SdlHost::SoundStopped(double at) { sound_.StopFrom(at); }
 double SdlHost::NextDeadline() const {
   double next = presenter_->NextChange(paused_);
   if (paused_) return next;  // the program's time stands: no tone ends, no pad repeats
-  next = std::min(next, pads_.NextRepeat());
+  next = std::min({next, pads_.NextRepeat(), pad_watch_.NextLook()});
   return std::min(next, clock_.RealNow() + (sound_.ClosesAt() - clock_.Now()));
 }
 
@@ -444,7 +439,8 @@ void SdlHost::Pump(bool look_at_window) {
   Drain();
   while (paused_ && !closed_) {
     presenter_->ShowIfChanged(false);
-    WaitForEvent(presenter_->Marks().NextExpiry());
+    // A pad plugged in during the pause can end it.
+    WaitForEvent(std::min(presenter_->Marks().NextExpiry(), pad_watch_.NextLook()));
     Drain();
   }
   if (closed_) throw ProgramEnd{0};
@@ -459,6 +455,15 @@ void SdlHost::Drain() {
     for (const std::string& key : pads_.Repeats(clock_.RealNow())) Type(key);
   }
   if (settings_.LayoutDue(clock_.RealNow())) settings_.KeepLayout(window_->Layout());
+  LookForPads();
+}
+
+void SdlHost::LookForPads() {
+  if (!pad_watch_.PadArrived(clock_.RealNow())) return;
+  // Without a controller layer the game plays from the keyboard alone. The pads there
+  // are when it starts come as events like those plugged in later.
+  QuietStderr quiet;
+  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 }  // namespace qm

@@ -18,6 +18,7 @@
 #include "platform/replay.h"
 #include "platform/sdl/command_line.h"
 #include "platform/sdl/gamepad.h"
+#include "platform/sdl/pad_watch.h"
 #include "platform/sdl/present_watcher.h"
 #include "platform/sdl/quit_on_signal.h"
 #include "platform/sdl/screen_presenter.h"
@@ -113,10 +114,12 @@ class SdlHost : public Host {
   void WaitForEvent(double until);
   // The next moment, in real seconds, at which the host has something to do while the
   // program waits: a blink turns, a mark goes, the quiet sound device closes, a held
-  // direction on a pad repeats.
+  // direction on a pad repeats, it looks again for a pad.
   double NextDeadline() const;
   void StartPause();
   void EndPause();
+  // Starts SDL's controller layer once a pad could be plugged in.
+  void LookForPads();
 
   // SDL_Quit after every other part is gone.
   struct Library {
@@ -131,6 +134,7 @@ class SdlHost : public Host {
   std::unique_ptr<QuitOnSignal> quit_on_signal_;
   // After the library too, so that its controllers are closed before SDL_Quit.
   Gamepads pads_;
+  PadWatch pad_watch_{"/sys/class/input", "/run/udev/data"};
   SdlClock clock_;
   double time_of_day_at_start_;
   std::unique_ptr<SdlWindow> window_;

@@ -69,8 +69,9 @@ class SdlWindow {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   Raster texture_raster_;
-  // What the texture holds, so that only the rows that changed go into it.
-  FrameImage texture_image_;
+  // What the texture holds, so that only the rows that changed go into it; empty until
+  // the first picture fills it, and for good in a window drawn without a renderer.
+  FrameImage texture_image_{.width = 0, .height = 0, .pixels = {}};
   OverlayMask texture_marks_;
   bool texture_filled_ = false;
   SDL_Texture* sharp_texture_ = nullptr;  // the whole multiple, for sharp scaling
