@@ -190,7 +190,9 @@ void SdlHost::Poll(bool idle) {
     presenter_->ShowIfChanged(false);
     if (presenter_->ShownAny()) sound_.OpenOnce();
     sound_.CloseWhenQuiet(Now());
-    WaitForEvent(NextDeadline());
+    // A frame's wait is over before the next look for a pad is due, and the poll after
+    // it looks; a wait for a key may last, and wakes for the look.
+    WaitForEvent(std::min(NextDeadline(), pad_watch_.NextLook()));
     Pump(false);
     presenter_->ShowIfChanged(false);
     presenter_->BusyFrom(clock_.RealNow());
@@ -238,7 +240,7 @@ void SdlHost::SoundStopped(double at) { sound_.StopFrom(at); }
 double SdlHost::NextDeadline() const {
   double next = presenter_->NextChange(paused_);
   if (paused_) return next;  // the program's time stands: no tone ends, no pad repeats
-  next = std::min({next, pads_.NextRepeat(), pad_watch_.NextLook()});
+  next = std::min(next, pads_.NextRepeat());
   return std::min(next, clock_.RealNow() + (sound_.ClosesAt() - clock_.Now()));
 }
 

@@ -114,7 +114,7 @@ class SdlHost : public Host {
   void WaitForEvent(double until);
   // The next moment, in real seconds, at which the host has something to do while the
   // program waits: a blink turns, a mark goes, the quiet sound device closes, a held
-  // direction on a pad repeats, it looks again for a pad.
+  // direction on a pad repeats.
   double NextDeadline() const;
   void StartPause();
   void EndPause();
