@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # How the window game's pictures reach the screen, under Xvfb, side by side with the floor
 # (quillenmarsh-window-floor: the least an SDL program does for the same work) in the same
-# run: the interval between pictures, the time from a key to the picture that shows it,
-# and the CPU and wake-ups while a game runs, each on its own X server so that neither
-# waits for the other's.
+# run: the interval between pictures, the time from a key to the picture that shows it
+# (from the moment the program took it, and from the moment it was sent, which includes
+# the wait for the frame that takes it), and the CPU and wake-ups while a game runs, each
+# on its own X server so that neither waits for the other's.
 #
 # Usage: bench/frame_pacing.sh [GAME] [FLOOR] [SECONDS]
 #   GAME     the game with its present log (default build-bench/quillenmarsh-paced)
@@ -90,9 +91,14 @@ g_ticks=$(ticks "$game_pid"); f_ticks=$(ticks "$floor_pid")
 g_switches=$(switches "$game_pid"); f_switches=$(switches "$floor_pid")
 t0=$(date +%s%N)
 # A key to each every quarter second, the two turns apart so that they never coincide.
+# The moment each key has gone to its X server is kept, to time it to its picture.
+send() {
+  keys "$1" "$2" "$3"
+  date +%s%N >>"$work/$4.sent"
+}
 for _ in $(seq $((seconds * 2))); do
-  keys "$game_x" "$game_window" a; keys "$floor_x" "$floor_window" a; sleep 0.25
-  keys "$game_x" "$game_window" d; keys "$floor_x" "$floor_window" d; sleep 0.25
+  send "$game_x" "$game_window" a game; send "$floor_x" "$floor_window" a floor; sleep 0.25
+  send "$game_x" "$game_window" d game; send "$floor_x" "$floor_window" d floor; sleep 0.25
 done
 t1=$(date +%s%N)
 g_ticks=$(($(ticks "$game_pid") - g_ticks)); f_ticks=$(($(ticks "$floor_pid") - f_ticks))
@@ -112,8 +118,10 @@ cpu() {
   awk -v d="$1" -v hz="$hz" -v ns="$ns" 'BEGIN { printf "%.2f", 100 * d / hz / (ns / 1e9) }'
 }
 per_second() { awk -v n="$1" -v ns="$ns" 'BEGIN { printf "%.0f", n / (ns / 1e9) }'; }
-game_figures=$(python3 "$here/pacing_figures.py" "$work/game.log" "$((g_line + 1))" "$g_end")
-floor_figures=$(python3 "$here/pacing_figures.py" "$work/floor.log" "$((f_line + 1))" "$f_end")
+game_figures=$(python3 "$here/pacing_figures.py" "$work/game.log" "$((g_line + 1))" "$g_end" \
+  "$work/game.sent")
+floor_figures=$(python3 "$here/pacing_figures.py" "$work/floor.log" "$((f_line + 1))" "$f_end" \
+  "$work/floor.sent")
 field() { tr ' ' '\n' <<<"$1" | awk -F= -v k="$2" '$1 == k { print $2 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 
@@ -136,10 +144,14 @@ row "p99 |interval - 27.4627 ms|, ms" "$(field "$game_figures" p99_off)" \
   "$(field "$floor_figures" p99_off)"
 row "p99 off a whole number of frames, ms" "$(field "$game_figures" p99_grid)" \
   "$(field "$floor_figures" p99_grid)"
-row "key to its picture p50, ms" "$(field "$game_figures" key_p50)" \
+row "key taken to its picture p50, ms" "$(field "$game_figures" key_p50)" \
   "$(field "$floor_figures" key_p50)"
-row "key to its picture p90, ms" "$(field "$game_figures" key_p90)" \
+row "key taken to its picture p90, ms" "$(field "$game_figures" key_p90)" \
   "$(field "$floor_figures" key_p90)"
+row "key sent to its picture p50, ms" "$(field "$game_figures" sent_p50)" \
+  "$(field "$floor_figures" sent_p50)"
+row "key sent to its picture p90, ms" "$(field "$game_figures" sent_p90)" \
+  "$(field "$floor_figures" sent_p90)"
 printf '%-40s %14s %14s\n' "keys whose frame changed nothing" \
   "$(field "$game_figures" unseen)/$(field "$game_figures" keys)" \
   "$(field "$floor_figures" unseen)/$(field "$floor_figures" keys)"

@@ -11,6 +11,7 @@
 #include "app/program.h"
 #include "bench/present_log.h"
 #include "platform/errors.h"
+#include "platform/kit/data_directories.h"
 #include "platform/kit/replay_file.h"
 #include "platform/platform.h"
 #include "platform/replay.h"
@@ -31,6 +32,8 @@ int main(int argc, char** argv) {
       qm::WindowOptions(line.options, qm::SettingsFile([](const char* name) {
                           return std::getenv(name);
                         }));
+  // The title picture and the other data files where the game finds them.
+  options.data_directories = qm::DataDirectoriesOnDisk(false);
   const std::unique_ptr<qm::PresentLog> log = qm::PresentLog::FromEnvironment();
   options.present_watcher = log.get();
   std::string error;

@@ -2,15 +2,21 @@
 """Figures from a present log (QM_PRESENT_LOG): the intervals between pictures and the
 time from a key to the picture that shows it.
 
-Usage: bench/pacing_figures.py LOG FROM TO
+Usage: bench/pacing_figures.py LOG FROM TO [SENT]
   Only the log's lines FROM to TO (counted from 1) are read: the stretch measured.
+  SENT: a file of the times, in nanoseconds on the system's clock, at which the keys
+  were sent; then also the time from a key's sending to the picture that shows it.
 Prints one line of key=value pairs: presents, the two fullest 1 ms bins of the intervals
 with their shares, the share within 1 ms of a frame and within 2 ms of two frames (a
 frame that showed nothing new), the median and the 99th percentile of |interval - 27.4627 ms| and the 99th percentile of
 the distance from a whole number of frames, the
 time from a key to the picture that shows it at p50 and p90, all in milliseconds, and
-the keys whose frame changed nothing (a move blocked by a brick), which show no picture.
+the keys whose frame changed nothing (a move blocked by a brick), which show no picture,
+and with SENT the time from a key's sending to its picture at p50 and p90. The time from
+the key taken says how soon a picture follows once the program has the key; the time
+from the key sent includes the wait for the frame that takes it, as a player sees it.
 """
+import bisect
 import sys
 
 FRAME_MS = 16 * 2048 / 1193180 * 1000
@@ -25,7 +31,11 @@ def percentile(values, p):
 
 def main():
     path, first, last = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-    presents, latencies, unseen = [], [], 0
+    sent = []
+    if len(sys.argv) > 4:
+        with open(sys.argv[4], encoding="ascii") as times:
+            sent = sorted(int(line) / 1e9 for line in times if line.strip())
+    presents, latencies, unseen, from_sent = [], [], 0, []
     with open(path, encoding="ascii") as log:
         for number, line in enumerate(log, 1):
             if number < first or number > last:
@@ -37,6 +47,11 @@ def main():
                 unseen += 1
             elif fields and fields[0] == "key":
                 latencies.append((float(fields[2]) - float(fields[1])) * 1000)
+                # The key is the last one sent before its picture: they go a quarter of
+                # a second apart, and each is shown within a few frames.
+                at = bisect.bisect_right(sent, float(fields[3])) if len(fields) > 3 else 0
+                if at > 0:
+                    from_sent.append((float(fields[3]) - sent[at - 1]) * 1000)
     intervals = [b - a for a, b in zip(presents, presents[1:])]
     bins = {}
     for i in intervals:
@@ -56,7 +71,8 @@ def main():
           f"median_off={percentile(off, 50):.3f} p99_off={percentile(off, 99):.3f} "
           f"p99_grid={percentile(grid, 99):.3f} "
           f"keys={len(latencies)} key_p50={percentile(latencies, 50):.1f} "
-          f"key_p90={percentile(latencies, 90):.1f} unseen={unseen}")
+          f"key_p90={percentile(latencies, 90):.1f} unseen={unseen} "
+          f"sent_p50={percentile(from_sent, 50):.1f} sent_p90={percentile(from_sent, 90):.1f}")
 
 
 if __name__ == "__main__":

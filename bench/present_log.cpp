@@ -1,12 +1,25 @@
-// Lines "present T", "key TYPED SHOWN" and "key TYPED -", seconds with microseconds,
-// written as they come so that a benchmark can read a game that is killed.
+// Lines "present T WALL", "key TYPED SHOWN WALL" and "key TYPED -", seconds with
+// microseconds, written as they come so that a benchmark can read a game that is killed.
+// WALL is the picture's time on the system's clock, which the benchmark's key sender
+// reads too: from the moment a key was sent to the picture that shows it.
 #include "bench/present_log.h"
+
+#include <time.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 namespace qm {
+namespace {
+
+double WallSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+}  // namespace
 
 std::unique_ptr<PresentLog> PresentLog::FromEnvironment() {
   const char* path = std::getenv("QM_PRESENT_LOG");
@@ -24,9 +37,10 @@ PresentLog::~PresentLog() { std::fclose(file_); }
 void PresentLog::KeyTyped(double t) { typed_.push_back(t); }
 
 void PresentLog::Presented(double t, size_t keys_waiting) {
-  std::fprintf(file_, "present %.6f\n", t);
+  const double wall = WallSeconds();
+  std::fprintf(file_, "present %.6f %.6f\n", t, wall);
   while (typed_.size() > keys_waiting) {
-    std::fprintf(file_, "key %.6f %.6f\n", typed_.front(), t);
+    std::fprintf(file_, "key %.6f %.6f %.6f\n", typed_.front(), t, wall);
     typed_.pop_front();
   }
   std::fflush(file_);

@@ -1,8 +1,8 @@
 // The present log, for measuring the window's pacing: with QM_PRESENT_LOG=FILE the
 // measured game (paced_window_game) and the floor write one line per picture sent to the
 // screen and one per key the program took, with the time of the picture that showed it,
-// or none when the frame that took it changed nothing (a move blocked by a brick).
-// bench/frame_pacing.sh reads it.
+// or none when the frame that took it changed nothing (a move blocked by a brick), and
+// each picture's time on the system's clock too. bench/frame_pacing.sh reads it.
 #pragma once
 
 #include <cstddef>

@@ -41,9 +41,23 @@ std::vector<std::string> MarkLines(std::string_view text) {
 }
 
 bool OverlayMask::RowDiffers(const OverlayMask& other, int row) const {
-  if (!HasMarks(row) && !other.HasMarks(row)) return false;
-  return std::memcmp(Row(row), other.Row(row), static_cast<size_t>(width) * sizeof(MarkPixel)) !=
-         0;
+  const bool mine = HasMarks(row), theirs = other.HasMarks(row);
+  if (!mine && !theirs) return false;
+  const auto length = static_cast<size_t>(width);
+  if (mine && theirs) return std::memcmp(Row(row), other.Row(row), length) != 0;
+  // A row the marks stand on may still be the picture throughout (between two lines).
+  const MarkPixel* marked = mine ? Row(row) : other.Row(row);
+  return std::any_of(marked, marked + length,
+                     [](MarkPixel p) { return p != MarkPixel::kPicture; });
+}
+
+void OverlayMask::CopyFrom(const OverlayMask& other) {
+  // The rows with marks are all a mask holds; the vector keeps its room for the next.
+  width = other.width;
+  height = other.height;
+  pixels.assign(other.pixels.begin(), other.pixels.end());
+  first_row = other.first_row;
+  end_row = other.end_row;
 }
 
 void Overlay::Put(std::string_view name, std::string text, double until) {
@@ -78,8 +92,7 @@ double Overlay::NextExpiry() const {
 void Overlay::Draw(OverlayMask& mask, int width, int height) const {
   mask.width = width;
   mask.height = height;
-  mask.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height),
-                     MarkPixel::kPicture);
+  mask.pixels.clear();
   mask.first_row = mask.end_row = 0;
   if (marks_.empty()) return;
   // The text screen's dots are half as tall as the graphics screen's pixels: its marks
@@ -90,14 +103,21 @@ void Overlay::Draw(OverlayMask& mask, int width, int height) const {
   const int lines = static_cast<int>(marks_.size());
   const int block = lines * line_height + (lines - 1) * kLineGap * tall;
   int top = std::max(0, (height - block) / 2);
+  // The lines that fit in the picture, and the rows they stand on.
+  const int gap = kLineGap * tall;
+  const int fitting = std::min(lines, (height - top + gap) / (line_height + gap));
+  if (fitting <= 0) return;
   mask.first_row = top;
+  mask.end_row = top + fitting * line_height + (fitting - 1) * gap;
+  mask.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(mask.end_row - top),
+                     MarkPixel::kPicture);
   for (const Mark& m : marks_) {
     if (top + line_height > height) break;
     const int letters = std::min(static_cast<int>(m.text.size()), kMaxLetters);
     const int shade_width = letters * kLetter + 2 * kMargin;
     const int left = std::max(0, (width - shade_width) / 2);
     auto at = [&](int x, int y) {
-      return mask.pixels.begin() + static_cast<ptrdiff_t>(y) * width + x;
+      return mask.pixels.begin() + static_cast<ptrdiff_t>(y - mask.first_row) * width + x;
     };
     for (int y = top; y < top + line_height; ++y) {
       std::fill(at(left, y), at(left + shade_width, y), MarkPixel::kShade);
@@ -112,8 +132,7 @@ void Overlay::Draw(OverlayMask& mask, int width, int height) const {
         }
       }
     }
-    mask.end_row = top + line_height;
-    top += line_height + kLineGap * tall;
+    top += line_height + gap;
   }
 }
 

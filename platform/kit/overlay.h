@@ -37,12 +37,13 @@ inline uint32_t MarkedColour(uint32_t colour, MarkPixel mark) {
 }
 
 struct OverlayMask {
-  // The raster of the picture the marks stand on, row after row.
+  // The raster of the picture the marks stand on.
   int width = kScreenWidth;
   int height = kScreenHeight;
-  std::vector<MarkPixel> pixels =
-      std::vector<MarkPixel>(static_cast<size_t>(kScreenWidth) * kScreenHeight);
-  // Rows [first_row, end_row) hold every pixel that is not kPicture; empty when none is.
+  // Rows [first_row, end_row) of the raster, row after row: the rows the marks stand on,
+  // which hold every pixel that is not kPicture. The other rows are the picture, and take
+  // no memory: a mask with no marks is empty, one with "Paused" 14 rows.
+  std::vector<MarkPixel> pixels;
   int first_row = 0;
   int end_row = 0;
   bool operator==(const OverlayMask&) const = default;
@@ -50,8 +51,14 @@ struct OverlayMask {
   bool HasMarks(int row) const { return row >= first_row && row < end_row; }
   // Whether screen row `row` shows differently under `other`, a mask of the same raster.
   bool RowDiffers(const OverlayMask& other, int row) const;
+  // Becomes the same as `other`, copying only the rows where it has marks.
+  void CopyFrom(const OverlayMask& other);
+  // A row the marks stand on (HasMarks).
   const MarkPixel* Row(int row) const {
-    return &pixels[static_cast<size_t>(row) * static_cast<size_t>(width)];
+    return &pixels[static_cast<size_t>(row - first_row) * static_cast<size_t>(width)];
+  }
+  MarkPixel At(int x, int y) const {
+    return HasMarks(y) ? Row(y)[x] : MarkPixel::kPicture;
   }
 };
 

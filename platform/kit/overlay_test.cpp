@@ -19,7 +19,7 @@ namespace {
 std::string InkText(const OverlayMask& mask, int top) {
   const bool tall = mask.height == 400;
   const int rows = tall ? 16 : 8;
-  auto at = [&](int x, int y) { return mask.pixels[static_cast<size_t>(y * mask.width + x)]; };
+  auto at = [&](int x, int y) { return mask.At(x, y); };
   int left = 0;
   while (left < mask.width && at(left, top) == MarkPixel::kPicture) ++left;
   int right = left;
@@ -69,7 +69,7 @@ TEST(OverlayTest, AMarkStandsInTheMiddleInInkOnItsShade) {
   int shade = 0, ink = 0, outside = 0;
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
-      const MarkPixel p = mask.pixels[static_cast<size_t>(y * kScreenWidth + x)];
+      const MarkPixel p = mask.At(x, y);
       if (p == MarkPixel::kShade) ++shade;
       if (p == MarkPixel::kInk) ++ink;
       if (p != MarkPixel::kPicture && (y < mask.first_row || y >= mask.end_row)) ++outside;
@@ -87,17 +87,18 @@ TEST(OverlayTest, OverTheTextScreenAMarkTakesItsTallerFontAndStandsAsLarge) {
   overlay.Draw(mask, 360, 400);
   ASSERT_EQ(mask.width, 360);
   ASSERT_EQ(mask.height, 400);
-  ASSERT_EQ(mask.pixels.size(), 360u * 400u);
-  // One line of 16 + 2 * 6 rows in the middle of the 400, twice the graphics screen's.
+  // One line of 16 + 2 * 6 rows in the middle of the 400, twice the graphics screen's,
+  // and only those rows kept.
   EXPECT_EQ(mask.first_row, 186);
   EXPECT_EQ(mask.end_row, 214);
+  EXPECT_EQ(mask.pixels.size(), 360u * 28u);
   EXPECT_EQ(InkText(mask, 192), "Paused");
   const int left = (360 - (6 * 8 + 6)) / 2;
-  EXPECT_EQ(mask.pixels[static_cast<size_t>(190 * 360 + left - 1)], MarkPixel::kPicture);
-  EXPECT_NE(mask.pixels[static_cast<size_t>(190 * 360 + left)], MarkPixel::kPicture);
+  EXPECT_EQ(mask.At(left - 1, 190), MarkPixel::kPicture);
+  EXPECT_NE(mask.At(left, 190), MarkPixel::kPicture);
   // Back over the graphics screen, the same mark as ever.
   overlay.Draw(mask, kScreenWidth, kScreenHeight);
-  EXPECT_EQ(mask.pixels.size(), 320u * 200u);
+  EXPECT_EQ(mask.pixels.size(), 320u * 14u);
   EXPECT_EQ(InkText(mask, 96), "Paused");
 }
 
@@ -134,8 +135,8 @@ TEST(OverlayTest, ALongLineIsCutToWhatFitsInItsShade) {
   overlay.Draw(mask, kScreenWidth, kScreenHeight);
   EXPECT_EQ(InkText(mask, 96), std::string(Overlay::kMaxLetters, 'W'));
   // The shade stays inside the picture.
-  EXPECT_EQ(mask.pixels[96 * kScreenWidth], MarkPixel::kPicture);
-  EXPECT_EQ(mask.pixels[96 * kScreenWidth + kScreenWidth - 1], MarkPixel::kPicture);
+  EXPECT_EQ(mask.At(0, 96), MarkPixel::kPicture);
+  EXPECT_EQ(mask.At(kScreenWidth - 1, 96), MarkPixel::kPicture);
 }
 
 TEST(OverlayTest, ANoticeLongerThanALineIsBrokenAtItsSpaces) {
@@ -157,6 +158,33 @@ TEST(OverlayTest, ANoticeLongerThanALineIsBrokenAtItsSpaces) {
       {x38 + "yz", {x38, "yz"}},
   };
   for (const Case& c : cases) EXPECT_EQ(MarkLines(c.text), c.lines) << c.text;
+}
+
+// A copy kept by the rows that can differ is the mask itself, whichever of the two has
+// marks, one line or two, on either raster.
+TEST(OverlayTest, ACopyFromAnotherMaskIsThatMask) {
+  auto mask_of = [](std::vector<std::string> lines, int width, int height) {
+    Overlay overlay;
+    for (size_t i = 0; i < lines.size(); ++i) overlay.Put("m" + std::to_string(i), lines[i]);
+    OverlayMask mask;
+    overlay.Draw(mask, width, height);
+    return mask;
+  };
+  const std::vector<OverlayMask> masks = {
+      mask_of({}, kScreenWidth, kScreenHeight),
+      mask_of({"Paused"}, kScreenWidth, kScreenHeight),
+      mask_of({"Volume 40%", "lock"}, kScreenWidth, kScreenHeight),
+      mask_of({"Link to the run copied"}, kScreenWidth, kScreenHeight),
+      mask_of({"Paused"}, 360, 400),
+      mask_of({}, 360, 400),
+  };
+  for (size_t from = 0; from < masks.size(); ++from) {
+    for (size_t to = 0; to < masks.size(); ++to) {
+      OverlayMask copy = masks[to];
+      copy.CopyFrom(masks[from]);
+      EXPECT_TRUE(copy == masks[from]) << "mask " << to << " made mask " << from;
+    }
+  }
 }
 
 }  // namespace

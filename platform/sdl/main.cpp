@@ -1,6 +1,9 @@
 // The game's entry: reads the command line, goes to the working directory it names,
 // opens the window and runs the program on it; the status is the program's own.
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -226,6 +229,12 @@ int Main(std::span<const std::string_view> args) {
 }  // namespace qm
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+  // The threads beside the game's (the signal watcher, the sound device's, the sound
+  // libraries' while they look for a device) allocate little and seldom: one heap for
+  // all, where each thread's first allocation took an arena of its own, 200 KB or so.
+  mallopt(M_ARENA_MAX, 1);
+#endif
   const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   return qm::Main(args);
 }

@@ -38,10 +38,23 @@ class PictureScaler {
   ScalingMode mode_ = ScalingMode::kSharp;
   Raster raster_;
   std::vector<Tap> columns_;
+  bool columns_nearest_ = false;          // every column a copy of one game pixel
+  std::vector<uint16_t> nearest_columns_;  // then that pixel's column
   std::vector<Tap> rows_;
-  std::vector<uint32_t> scaled_;  // each game row scaled across, Width() pixels each
+  // Game row `g` of `image`, with `marks` over it when there are any, in Width() pixels.
+  void ScaleAcross(const FrameImage& image, const OverlayMask* marks,
+                   const std::array<uint32_t, 256>& colours, int g, uint32_t* row);
+
+  // A game row scaled across, Width() pixels; `row` -1 while none is.
+  struct ScaledRow {
+    int row = -1;
+    std::vector<uint32_t> pixels;
+  };
+  std::array<ScaledRow, 2> scaled_;  // the two game rows the last screen row needed
   std::vector<char> changed_;     // a flag for each game row
-  FrameImage shown_;
+  // What was drawn last, empty before the first Draw (and for good in a window that
+  // draws through a renderer).
+  FrameImage shown_{.width = 0, .height = 0, .pixels = {}};
   OverlayMask shown_marks_;
   std::array<uint32_t, 256> shown_colours_{};
   std::vector<uint32_t> marked_;  // a game row with its marks

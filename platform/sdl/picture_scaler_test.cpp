@@ -142,7 +142,7 @@ TEST(PictureScalerTest, AMarkRedrawsTheRowsItCoversInShadeAndInk) {
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
       const uint32_t p = out.At(2 * x, 2 * y);
-      switch (marks.pixels[static_cast<size_t>(y * kScreenWidth + x)]) {
+      switch (marks.At(x, y)) {
         case MarkPixel::kPicture:
           ASSERT_EQ(p, kWhite) << x << "," << y;
           break;
@@ -166,6 +166,92 @@ TEST(PictureScalerTest, AMarkRedrawsTheRowsItCoversInShadeAndInk) {
   ASSERT_EQ(back.size(), 1u);
   EXPECT_EQ(back[0].first, 2 * marks.first_row);
   EXPECT_EQ(out.At(320, 200), kWhite);
+}
+
+// The scaler keeps what it drew by the rows that changed: however a run of pictures and
+// marks goes, picture after picture drawn in part is what a new scaler draws whole, and
+// the same picture again draws nothing.
+TEST(PictureScalerTest, APictureDrawnInPartIsThePictureDrawnWhole) {
+  struct Case {
+    ScalingMode mode;
+    int width, height;
+  };
+  const Case cases[] = {{ScalingMode::kSharp, 960, 720},   // a whole multiple across
+                        {ScalingMode::kSharp, 1000, 750},  // blended across
+                        {ScalingMode::kNearest, 700, 500},
+                        {ScalingMode::kInteger, 960, 600}};
+  std::array<uint32_t, 256> colours{};
+  for (size_t i = 0; i < colours.size(); ++i) colours[i] = static_cast<uint32_t>(i) * 0x010305u;
+  for (const Case& c : cases) {
+    PictureScaler kept;
+    kept.Configure(c.mode, Raster{}, c.width, c.height);
+    Output out(c.width, c.height);
+    FrameImage image;
+    uint32_t seed = 7;
+    auto next = [&seed](uint32_t n) {
+      seed = seed * 1103515245u + 12345u;
+      return (seed >> 8) % n;
+    };
+    const char* notices[] = {"", "Paused", "Volume 40%", "Link to the run copied"};
+    for (int step = 0; step < 60; ++step) {
+      // A few pixels anywhere, now and then a run of rows; a mark put up or taken down.
+      for (uint32_t n = next(6); n > 0; --n) {
+        image.pixels[next(static_cast<uint32_t>(image.pixels.size()))] =
+            static_cast<uint8_t>(next(256));
+      }
+      if (next(5) == 0) {
+        const uint32_t row = next(kScreenHeight - 8);
+        std::fill_n(&image.pixels[row * kScreenWidth], 8 * kScreenWidth,
+                    static_cast<uint8_t>(next(256)));
+      }
+      Overlay overlay;
+      const char* notice = notices[(step / 7) % std::size(notices)];
+      if (*notice != '\0') overlay.Put("notice", notice);
+      OverlayMask marks;
+      overlay.Draw(marks, kScreenWidth, kScreenHeight);
+      kept.Draw(image, marks, colours, out.pixels.data(), out.width, false);
+
+      PictureScaler fresh;
+      fresh.Configure(c.mode, Raster{}, c.width, c.height);
+      Output whole(c.width, c.height);
+      fresh.Draw(image, marks, colours, whole.pixels.data(), whole.width, true);
+      ASSERT_TRUE(out.pixels == whole.pixels)
+          << NameOf(c.mode) << " " << c.width << "x" << c.height << ", step " << step;
+      // And what it keeps is that picture: the same again draws nothing.
+      ASSERT_TRUE(kept.Draw(image, marks, colours, out.pixels.data(), out.width, false).empty())
+          << NameOf(c.mode) << " " << c.width << "x" << c.height << ", step " << step;
+    }
+  }
+}
+
+// The scaler keeps only the game rows the last screen row needed: a row that changes
+// again in the next picture, or its neighbour, is drawn from the new picture, never from
+// what was kept of the last one.
+TEST(PictureScalerTest, ARowThatChangesAgainIsDrawnInItsNewColours) {
+  const ScalingMode modes[] = {ScalingMode::kSharp, ScalingMode::kNearest,
+                               ScalingMode::kInteger};
+  std::array<uint32_t, 256> colours{};
+  for (size_t i = 0; i < colours.size(); ++i) colours[i] = static_cast<uint32_t>(i) * 0x010305u;
+  for (ScalingMode mode : modes) {
+    for (int row : {0, 99, kScreenHeight - 1}) {
+      PictureScaler kept;
+      kept.Configure(mode, Raster{}, 1000, 750);
+      Output out(1000, 750);
+      FrameImage image;
+      kept.Draw(image, OverlayMask{}, colours, out.pixels.data(), out.width, true);
+      for (uint8_t colour : {uint8_t{40}, uint8_t{41}, uint8_t{0}}) {
+        std::fill_n(&image.pixels[static_cast<size_t>(row) * kScreenWidth], kScreenWidth,
+                    colour);
+        kept.Draw(image, OverlayMask{}, colours, out.pixels.data(), out.width, false);
+        PictureScaler fresh;
+        fresh.Configure(mode, Raster{}, 1000, 750);
+        Output whole(1000, 750);
+        fresh.Draw(image, OverlayMask{}, colours, whole.pixels.data(), whole.width, true);
+        ASSERT_TRUE(out.pixels == whole.pixels)
+            << NameOf(mode) << ", row " << row << " in colour " << int{colour};
+      }
+    }
+  }
 }
 
 }  // namespace

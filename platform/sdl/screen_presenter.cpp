@@ -1,9 +1,9 @@
-// A reprint that draws the pixels that were there is no show: the picture made from the
-// screen is compared with the one the window has before anything is sent.
+// A reprint that draws the pixels that were there is no show: the window compares the
+// picture made from the screen with the one it has, row by row, and sends only the rows
+// that differ.
 #include "platform/sdl/screen_presenter.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace qm {
 
@@ -42,15 +42,12 @@ void ScreenPresenter::ShowIfChanged(bool busy) {
     marks_generation_ = overlay_.Generation();
   }
   const size_t keys_waiting = keyboard_ != nullptr ? keyboard_->Queued() : 0;
-  if (shown_any_ && !marks_redrawn && !window_changed_ && image_.pixels == shown_.pixels &&
-      image_.palette == shown_.palette) {
+  // The window keeps what it shows and sends only the rows that differ from it: a
+  // picture with none sends nothing.
+  if (!window_.Show(image_, marks_)) {
     if (watcher_ != nullptr && !busy) watcher_->Unchanged(keys_waiting);
     return;
   }
-  window_.Show(image_, marks_);
-  // The picture made becomes the one shown, and the old one is the next to be drawn over
-  // whole: no copy of the picture a frame.
-  std::swap(shown_, image_);
   shown_any_ = true;
   window_changed_ = false;
   last_shown_ = clock_.RealNow();

@@ -56,8 +56,7 @@ class ScreenPresenter {
   Overlay overlay_;
   OverlayMask marks_;
   uint64_t marks_generation_ = ~uint64_t{0};
-  FrameImage image_;  // the picture being made
-  FrameImage shown_;  // the picture the window shows
+  FrameImage image_;  // the picture made from the screen; the window keeps what it shows
   bool shown_any_ = false;
   uint64_t shown_generation_ = ~uint64_t{0};
   bool shown_blink_on_ = true;

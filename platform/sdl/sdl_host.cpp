@@ -6,14 +6,12 @@
 #include "platform/sdl/sdl_host.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <limits>
 #include <optional>
-#include <thread>
 
 #include "platform/errors.h"
 #include "platform/keyboard.h"
@@ -37,6 +35,11 @@ constexpr double kPumpInterval = 0.004;
 // The event wait counts whole milliseconds and wakes a little late; the last stretch
 // before a deadline is slept exactly.
 constexpr double kExactSleep = 0.0015;
+// A wait of the program's no longer than a frame at the slowest pace the calibration
+// gives (a clock tick) sleeps through: the window's own events (a close, a lost focus,
+// the Pause key) are answered at most this late. The window is looked at at least this
+// often all the same.
+constexpr double kSleepThrough = 0.06;
 // The mark the host shows while the game is paused.
 constexpr std::string_view kPauseMark = "pause";
 // The mark that confirms a change of the loudness, and how long notices stand.
@@ -121,12 +124,7 @@ std::unique_ptr<SdlHost> SdlHost::Open(const SdlHostOptions& options, std::strin
                       SDL_MOUSEWHEEL, SDL_KEYUP}) {
     SDL_EventState(type, SDL_IGNORE);
   }
-  {
-    // Without a controller layer the game plays from the keyboard alone; pads plugged in
-    // before the start come as events like those plugged in later.
-    QuietStderr quiet;
-    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
-  }
+  host->LookForPads();
   SDL_StartTextInput();
   return host;
 }
@@ -154,7 +152,19 @@ void SdlHost::WaitUntil(double t) {
     const double now = Now();
     if (now >= t) break;
     sound_.CloseWhenQuiet(now);
-    WaitForEvent(std::min(NextDeadline(), clock_.RealNow() + (t - now)));
+    const double real = clock_.RealNow();
+    const double until = std::min(NextDeadline(), real + (t - now));
+    if (until - real <= kSleepThrough && real - last_look_ <= kSleepThrough) {
+      // A frame's wait: the program reads no key before it ends, so one sleep to its end
+      // is all it takes. The keys and the window's events that come meanwhile wait in the
+      // window's queue for the first poll after it, which always looks.
+      clock_.SleepUntil(until);
+    } else {
+      WaitForEvent(until);
+    }
+    // What fell due in the sleep is done now (a pad's repeat, the look for pads, a quit
+    // from a signal), so that the next deadline lies ahead: a deadline left behind would
+    // make the next sleep end at once, and the wait spin to its end.
     Pump(false);
   }
   presenter_->BusyFrom(clock_.RealNow());
@@ -180,7 +190,9 @@ void SdlHost::Poll(bool idle) {
     presenter_->ShowIfChanged(false);
     if (presenter_->ShownAny()) sound_.OpenOnce();
     sound_.CloseWhenQuiet(Now());
-    WaitForEvent(NextDeadline());
+    // A frame's wait is over before the next look for a pad is due, and the poll after
+    // it looks; a wait for a key may last, and wakes for the look.
+    WaitForEvent(std::min(NextDeadline(), pad_watch_.NextLook()));
     Pump(false);
     presenter_->ShowIfChanged(false);
     presenter_->BusyFrom(clock_.RealNow());
@@ -249,8 +261,7 @@ void SdlHost::WaitForEvent(double until) {
       return;
     }
   }
-  const double rest = until - clock_.RealNow();
-  if (rest > 0) std::this_thread::sleep_for(std::chrono::duration<double>(rest));
+  clock_.SleepUntil(until);
 }
 
 void SdlHost::Type(const std::string& key_text) {
@@ -433,7 +444,8 @@ void SdlHost::Pump(bool look_at_window) {
   Drain();
   while (paused_ && !closed_) {
     presenter_->ShowIfChanged(false);
-    WaitForEvent(presenter_->Marks().NextExpiry());
+    // A pad plugged in during the pause can end it.
+    WaitForEvent(std::min(presenter_->Marks().NextExpiry(), pad_watch_.NextLook()));
     Drain();
   }
   if (closed_) throw ProgramEnd{0};
@@ -448,6 +460,15 @@ void SdlHost::Drain() {
     for (const std::string& key : pads_.Repeats(clock_.RealNow())) Type(key);
   }
   if (settings_.LayoutDue(clock_.RealNow())) settings_.KeepLayout(window_->Layout());
+  LookForPads();
+}
+
+void SdlHost::LookForPads() {
+  if (!pad_watch_.PadArrived(clock_.RealNow())) return;
+  // Without a controller layer the game plays from the keyboard alone. The pads there
+  // are when it starts come as events like those plugged in later.
+  QuietStderr quiet;
+  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 }  // namespace qm

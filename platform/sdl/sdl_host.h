@@ -18,6 +18,7 @@
 #include "platform/replay.h"
 #include "platform/sdl/command_line.h"
 #include "platform/sdl/gamepad.h"
+#include "platform/sdl/pad_watch.h"
 #include "platform/sdl/present_watcher.h"
 #include "platform/sdl/quit_on_signal.h"
 #include "platform/sdl/screen_presenter.h"
@@ -117,6 +118,8 @@ class SdlHost : public Host {
   double NextDeadline() const;
   void StartPause();
   void EndPause();
+  // Starts SDL's controller layer once a pad could be plugged in.
+  void LookForPads();
 
   // SDL_Quit after every other part is gone.
   struct Library {
@@ -131,6 +134,7 @@ class SdlHost : public Host {
   std::unique_ptr<QuitOnSignal> quit_on_signal_;
   // After the library too, so that its controllers are closed before SDL_Quit.
   Gamepads pads_;
+  PadWatch pad_watch_{"/sys/class/input", "/run/udev/data"};
   SdlClock clock_;
   double time_of_day_at_start_;
   std::unique_ptr<SdlWindow> window_;

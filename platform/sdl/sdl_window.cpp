@@ -135,18 +135,14 @@ SdlWindow::~SdlWindow() {
   if (window_ != nullptr) SDL_DestroyWindow(window_);
 }
 
-void SdlWindow::Show(const FrameImage& image, const OverlayMask& marks) {
-  if (renderer_ != nullptr) {
-    ShowThroughRenderer(image, marks);
-  } else {
-    ShowOnSurface(image, marks);
-  }
+bool SdlWindow::Show(const FrameImage& image, const OverlayMask& marks) {
+  return renderer_ != nullptr ? ShowThroughRenderer(image, marks) : ShowOnSurface(image, marks);
 }
 
-void SdlWindow::ShowThroughRenderer(const FrameImage& image, const OverlayMask& marks) {
+bool SdlWindow::ShowThroughRenderer(const FrameImage& image, const OverlayMask& marks) {
   // A texture of each raster in turn, as the mode changes.
   const Raster raster{image.width, image.height};
-  if (raster != texture_raster_ && !MakeTexture(raster)) return;
+  if (raster != texture_raster_ && !MakeTexture(raster)) return true;
   const bool with_marks = marks.width == image.width && marks.height == image.height;
   // Only the band of rows that changed goes into the texture; the card scales it all.
   const bool whole = !texture_filled_ || image.palette != texture_image_.palette ||
@@ -163,6 +159,7 @@ void SdlWindow::ShowThroughRenderer(const FrameImage& image, const OverlayMask& 
       end = y + 1;
     }
   }
+  if (first >= end) return false;  // the texture holds this picture, and the card shows it
   std::array<uint32_t, 256> colours;
   for (size_t i = 0; i < colours.size(); ++i) {
     const Rgb6& c = image.palette[i];
@@ -188,8 +185,15 @@ void SdlWindow::ShowThroughRenderer(const FrameImage& image, const OverlayMask& 
       }
     }
     SDL_UnlockTexture(texture_);
-    texture_image_ = image;
-    texture_marks_ = marks;
+    // The texture's copy takes the band; the rows outside it are the same already.
+    if (whole) {
+      texture_image_ = image;
+    } else {
+      std::copy(image.pixels.begin() + first * static_cast<ptrdiff_t>(row_length),
+                image.pixels.begin() + end * static_cast<ptrdiff_t>(row_length),
+                texture_image_.pixels.begin() + first * static_cast<ptrdiff_t>(row_length));
+    }
+    texture_marks_.CopyFrom(marks);
     texture_filled_ = with_marks;
   }
   int width = 0, height = 0;
@@ -207,6 +211,7 @@ void SdlWindow::ShowThroughRenderer(const FrameImage& image, const OverlayMask& 
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, shown, nullptr, &target);
   SDL_RenderPresent(renderer_);
+  return true;
 }
 
 bool SdlWindow::PrepareSharpTexture(Raster raster, int width, int height) {
@@ -230,9 +235,9 @@ bool SdlWindow::PrepareSharpTexture(Raster raster, int width, int height) {
   return true;
 }
 
-void SdlWindow::ShowOnSurface(const FrameImage& image, const OverlayMask& marks) {
+bool SdlWindow::ShowOnSurface(const FrameImage& image, const OverlayMask& marks) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (surface == nullptr || surface->format->BytesPerPixel != 4) return;
+  if (surface == nullptr || surface->format->BytesPerPixel != 4) return true;
   ScalingMode mode = scaling_;
   const Raster raster{image.width, image.height};
   Placement placement = PicturePlacement(mode, raster, surface->w, surface->h);
@@ -242,7 +247,7 @@ void SdlWindow::ShowOnSurface(const FrameImage& image, const OverlayMask& marks)
     placement = Letterbox(surface->w, surface->h);
   }
   const SDL_Rect target = ToSdlRect(placement);
-  if (target.w <= 0 || target.h <= 0) return;
+  if (target.w <= 0 || target.h <= 0) return true;
   // A new or resized surface, or a picture that stands elsewhere on it (integer scaling
   // of the other raster), means drawing it all, borders included. Otherwise only the rows
   // that changed are drawn and sent: in a game that is the ball and the edges of the
@@ -255,7 +260,7 @@ void SdlWindow::ShowOnSurface(const FrameImage& image, const OverlayMask& marks)
     scaler_.Configure(mode, raster, target.w, target.h);
   }
   const std::array<uint32_t, 256> colours = SurfaceColours(image.palette, surface->format);
-  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return true;
   if (whole) {
     SDL_memset(surface->pixels, 0,
                static_cast<size_t>(surface->h) * static_cast<size_t>(surface->pitch));
@@ -280,6 +285,7 @@ void SdlWindow::ShowOnSurface(const FrameImage& image, const OverlayMask& marks)
   surface_width_ = surface->w;
   surface_height_ = surface->h;
   surface_target_ = target;
+  return whole || !drawn.empty();
 }
 
 void SdlWindow::ToggleFullScreen() {

@@ -37,8 +37,9 @@ class SdlWindow {
   SdlWindow(const SdlWindow&) = delete;
   SdlWindow& operator=(const SdlWindow&) = delete;
 
-  // The picture with `marks` over it.
-  void Show(const FrameImage& image, const OverlayMask& marks);
+  // The picture with `marks` over it. False when the window shows just that already and
+  // nothing was sent.
+  bool Show(const FrameImage& image, const OverlayMask& marks);
   // The next Show draws everything: the window was uncovered, resized or changed.
   void Invalidate() {
     surface_ = nullptr;
@@ -53,9 +54,9 @@ class SdlWindow {
  private:
   SdlWindow() = default;
   // With a graphics card: a streaming texture the card scales.
-  void ShowThroughRenderer(const FrameImage& image, const OverlayMask& marks);
+  bool ShowThroughRenderer(const FrameImage& image, const OverlayMask& marks);
   // Without one: the picture scaled into the window's own pixels.
-  void ShowOnSurface(const FrameImage& image, const OverlayMask& marks);
+  bool ShowOnSurface(const FrameImage& image, const OverlayMask& marks);
 
   // Sharp scaling on the card: the picture drawn nearest into a whole multiple of itself,
   // which the card then reduces smoothly. False when the card cannot.
@@ -68,8 +69,9 @@ class SdlWindow {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   Raster texture_raster_;
-  // What the texture holds, so that only the rows that changed go into it.
-  FrameImage texture_image_;
+  // What the texture holds, so that only the rows that changed go into it; empty until
+  // the first picture fills it, and for good in a window drawn without a renderer.
+  FrameImage texture_image_{.width = 0, .height = 0, .pixels = {}};
   OverlayMask texture_marks_;
   bool texture_filled_ = false;
   SDL_Texture* sharp_texture_ = nullptr;  // the whole multiple, for sharp scaling
