@@ -27,6 +27,9 @@ cpu_goal=1.1
 wakes_goal=1.1
 rss_goal=1.25
 goals_met="wakes"
+# More than this is not the game's frame but a fault: a wait that spins to its end (as one
+# did while a deadline it slept to stayed behind it, 2.3 to 2.6 times the floor).
+cpu_fault=1.5
 source "$(dirname "$(realpath "$0")")/window_bench_kit.sh"
 need_tools cpu_footprint Xvfb xdotool od awk
 need_binary cpu_footprint game "$game"
@@ -290,6 +293,10 @@ one_run() {
   echo
   [ "$(verdict "$floor_ms" 0.3)" = ok ] && [ "$(verdict "$floor_per_frame" 2.2)" = ok ] ||
     { echo "cpu_footprint: the floor does more than a floor must" >&2; exit 1; }
+  [ "$(verdict "$(ratio "$play_cpu" "$floor_cpu")" "$cpu_fault")" = ok ] || {
+    echo "cpu_footprint: playing takes more than $cpu_fault times the floor's CPU" >&2
+    over_limits=1
+  }
   echo "$(ratio "$play_cpu" "$floor_cpu") $(ratio "$play_wakes" "$floor_wakes")" \
     "$(ratio "$rss_kb" "$floor_rss_kb") $play_cpu $floor_cpu $play_wakes $floor_wakes" \
     "$floor_ms $((rss_kb / 1024)) $((floor_rss_kb / 1024))" >>"$work/ratios"

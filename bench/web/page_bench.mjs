@@ -10,9 +10,9 @@
 //
 //   node bench/web/page_bench.mjs --web BUILD-WEB [--rounds N] [--seconds S] [--idle S]
 //                                 [--minute S] [--loads N]
-// The kernel counts CPU in ticks of 10 ms, and a page at rest costs a few of them in ten
-// seconds: the two resting pages are measured for longer (--idle), or the ratio is the
-// noise of one tick.
+// A page at rest costs a few milliseconds of CPU a second, much of it the browser's own
+// housekeeping, which comes in bursts: the two resting pages are measured for longer
+// (--idle).
 import fs from 'node:fs';
 import path from 'node:path';
 import process from 'node:process';
@@ -33,7 +33,6 @@ if (!web) throw new Error('usage: page_bench.mjs --web BUILD-WEB');
 // A frame is its pacing tone: 16 periods of the 1193180/2048 Hz timer.
 const kFramePeriod = 16 * 2048 / 1193180;
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-const ticks = 100;  // USER_HZ, the unit of /proc/PID/stat
 
 // The floor pages: the game's page with its canvas, drawn once, or redrawn whole on the
 // game's schedule with one small change a frame, by the same putImageData the host uses.
@@ -81,36 +80,89 @@ function draw() {
 }
 draw();`);
 
-// CPU seconds of the browser and every process below it.
-function browserCpu(rootPid) {
+// Each thread of one process with its time on a core so far, in nanoseconds (schedstat),
+// not the ticks of /proc/PID/stat: those are 10 ms each, counted process by process, and
+// a page at rest costs a few of them a second over a dozen processes.
+function threadTimes(pid, into = new Map()) {
+  let tasks;
+  try { tasks = fs.readdirSync(`/proc/${pid}/task`); } catch { return into; }
+  for (const task of tasks) {
+    try {
+      into.set(`${pid}/${task}`, Number(fs.readFileSync(`/proc/${pid}/task/${task}/schedstat`, 'utf8').split(' ')[0]));
+    } catch { /* gone */ }
+  }
+  return into;
+}
+// CPU seconds between two readings of threadTimes, of the threads there at the second: a
+// thread that ended in between takes its time with it, and must not take it off the sum.
+function cpuBetween(before, after) {
+  let ns = 0;
+  for (const [thread, time] of after) ns += time - (before.get(thread) || 0);
+  return ns / 1e9;
+}
+// The browser and every process below it, by process id.
+function processTree(rootPid) {
   const children = new Map();
-  const cpu = new Map();
   for (const entry of fs.readdirSync('/proc')) {
     if (!/^\d+$/.test(entry)) continue;
     let stat;
     try { stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8'); } catch { continue; }
-    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-    const parent = Number(fields[1]);
-    cpu.set(Number(entry), (Number(fields[11]) + Number(fields[12])) / ticks);
+    const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
     if (!children.has(parent)) children.set(parent, []);
     children.get(parent).push(Number(entry));
   }
-  let total = 0;
+  const found = [];
   const todo = [rootPid];
   while (todo.length) {
     const pid = todo.pop();
-    total += cpu.get(pid) || 0;
+    found.push(pid);
     todo.push(...(children.get(pid) || []));
   }
-  return total;
+  return found;
+}
+// Every thread of the browser and of every process below it, with its time so far.
+const browserTimes = (rootPid) => {
+  const times = new Map();
+  for (const pid of processTree(rootPid)) threadTimes(pid, times);
+  return times;
+};
+// The renderer processes below the browser.
+function renderers(rootPid) {
+  return processTree(rootPid).filter((pid) => {
+    try { return fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('--type=renderer'); } catch { return false; }
+  });
 }
 
-async function cpuShare(browser, seconds) {
+// The process that runs `tab`: the renderer whose CPU grows by most of the 300 ms the
+// page is kept busy for. The browser's own housekeeping (its memory accounting, its
+// thread pool, its other renderers) comes in bursts of several milliseconds a second on
+// any page, which the whole browser's CPU counts as the page's: the page's renderer
+// alone says what the page itself costs.
+async function rendererOf(browser, tab) {
+  const pids = renderers(browser.process().pid);
+  const before = new Map(pids.map((pid) => [pid, threadTimes(pid)]));
+  await tab.evaluate(() => { const end = performance.now() + 300; while (performance.now() < end) { /* busy */ } });
+  let best = null;
+  let most = 0;
+  for (const pid of pids) {
+    const grown = cpuBetween(before.get(pid), threadTimes(pid));
+    if (grown > most) { most = grown; best = pid; }
+  }
+  if (best === null || most < 0.2) throw new Error('the page\'s renderer process was not found');
+  return best;
+}
+
+// The CPU share of the whole browser and, given the page's renderer, of that process.
+async function cpuShare(browser, seconds, renderer = null) {
   const pid = browser.process().pid;
   const t0 = performance.now();
-  const c0 = browserCpu(pid);
+  const all = browserTimes(pid);
+  const own = renderer === null ? null : threadTimes(renderer);
   await sleep(seconds * 1000);
-  return (browserCpu(pid) - c0) / ((performance.now() - t0) / 1000);
+  const elapsed = (performance.now() - t0) / 1000;
+  const share = cpuBetween(all, browserTimes(pid)) / elapsed;
+  if (renderer === null) return share;
+  return { share, renderer: cpuBetween(own, threadTimes(renderer)) / elapsed };
 }
 
 async function openPage(browser, url, ready) {
@@ -208,7 +260,7 @@ async function main() {
                                     '/floor/compile.html': compilePage });
   const browser = await launch();
   const rows = { first: [], started: [], floorFirst: [], compileFirst: [], ratioFirst: [],
-                 idle: [], statik: [], play: [], floor: [], ratioIdle: [], ratioPlay: [],
+                 idle: [], statik: [], idleOwn: [], statikOwn: [], play: [], floor: [], ratioIdle: [], ratioPlay: [],
                  frames: [], rates: [], scolded: [] };
   const failures = [];
   try {
@@ -247,13 +299,17 @@ async function main() {
       let { context, tab } = await openPage(browser, server.url, gameReady);
       // Every page settles for the same 3 s, in which the browser also compiles the .wasm
       // a second time, optimised.
+      let renderer = await rendererOf(browser, tab);
       await sleep(3000);
-      const idle = await cpuShare(browser, options.idle);
+      const resting = await cpuShare(browser, options.idle, renderer);
+      const idle = resting.share;
       await context.close();
 
       ({ context, tab } = await openPage(browser, server.url + 'floor/static.html'));
+      renderer = await rendererOf(browser, tab);
       await sleep(3000);
-      const statik = await cpuShare(browser, options.idle);
+      const still = await cpuShare(browser, options.idle, renderer);
+      const statik = still.share;
       await context.close();
 
       ({ context, tab } = await openPage(browser, server.url, gameReady));
@@ -272,6 +328,8 @@ async function main() {
 
       rows.idle.push(idle * 100);
       rows.statik.push(statik * 100);
+      rows.idleOwn.push(resting.renderer * 100);
+      rows.statikOwn.push(still.renderer * 100);
       rows.play.push(play * 100);
       rows.floor.push(floor * 100);
       rows.ratioIdle.push(idle / statik);
@@ -279,7 +337,8 @@ async function main() {
       rows.frames.push(frames);
       rows.rates.push(frames.frames / options.minute);
       rows.scolded.push(scolding);
-      console.log(`round ${round}: title ${(idle * 100).toFixed(2)} % vs static ${(statik * 100).toFixed(2)} %; ` +
+      console.log(`round ${round}: title ${(idle * 100).toFixed(2)} % vs static ${(statik * 100).toFixed(2)} % ` +
+                  `(their renderers ${(resting.renderer * 100).toFixed(3)} % vs ${(still.renderer * 100).toFixed(3)} %); ` +
                   `playing ${(play * 100).toFixed(1)} % vs floor ${(floor * 100).toFixed(1)} %; ` +
                   `${frames.frames} frames, mean ${frames.meanInterval.toFixed(3)} ms, ` +
                   `p50 ${frames.p50.toFixed(2)} p99 ${frames.p99.toFixed(2)} ms, ` +
@@ -313,6 +372,7 @@ The browser game (${options.rounds} rounds, CPU summed over Chromium's processes
     a page drawing one canvas   median ${median(rows.floorFirst).toFixed(0)} ms, ${range(rows.floorFirst, 0)}
     a page compiling the .wasm  median ${median(rows.compileFirst).toFixed(0)} ms, ${range(rows.compileFirst, 0)}: ${median(rows.ratioFirst).toFixed(2)}x, ${range(rows.ratioFirst, 2)}x (goal at most 1.3x)
   waiting at the title          ${range(rows.idle, 2)} %, static page ${range(rows.statik, 2)} %: ${range(rows.ratioIdle, 2)}x (goal at most 1.2x)
+    the page's renderer alone   ${range(rows.idleOwn, 3)} %, the static page's ${range(rows.statikOwn, 3)} %
   playing                       ${range(rows.play)} %, floor page ${range(rows.floor)} %: ${range(rows.ratioPlay, 2)}x (goal at most 1.5x)
   frame starts over ${options.minute} s        mean ${range(f.map((x) => x.meanInterval), 3)} ms (schedule ${(kFramePeriod * 1000).toFixed(3)}), p99 ${range(f.map((x) => x.p99), 2)} ms
   drift, second half vs first   ${range(f.map((x) => x.drift), 2)} ms; latest start ${range(f.map((x) => x.maxLate), 2)} ms behind the schedule

@@ -161,8 +161,11 @@ void SdlHost::WaitUntil(double t) {
       clock_.SleepUntil(until);
     } else {
       WaitForEvent(until);
-      Pump(false);
     }
+    // What fell due in the sleep is done now (a pad's repeat, the look for pads, a quit
+    // from a signal), so that the next deadline lies ahead: a deadline left behind would
+    // make the next sleep end at once, and the wait spin to its end.
+    Pump(false);
   }
   presenter_->BusyFrom(clock_.RealNow());
 }
