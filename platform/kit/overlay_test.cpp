@@ -165,7 +165,11 @@ TEST(OverlayTest, ANoticeLongerThanALineIsBrokenAtItsSpaces) {
 TEST(OverlayTest, ACopyFromAnotherMaskIsThatMask) {
   auto mask_of = [](std::vector<std::string> lines, int width, int height) {
     Overlay overlay;
-    for (size_t i = 0; i < lines.size(); ++i) overlay.Put("m" + std::to_string(i), lines[i]);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      std::string name = "m";
+      name.append(std::to_string(i));
+      overlay.Put(name, lines[i]);
+    }
     OverlayMask mask;
     overlay.Draw(mask, width, height);
     return mask;
