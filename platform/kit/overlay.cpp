@@ -51,15 +51,6 @@ bool OverlayMask::RowDiffers(const OverlayMask& other, int row) const {
                      [](MarkPixel p) { return p != MarkPixel::kPicture; });
 }
 
-void OverlayMask::CopyFrom(const OverlayMask& other) {
-  // The rows with marks are all a mask holds; the vector keeps its room for the next.
-  width = other.width;
-  height = other.height;
-  pixels.assign(other.pixels.begin(), other.pixels.end());
-  first_row = other.first_row;
-  end_row = other.end_row;
-}
-
 void Overlay::Put(std::string_view name, std::string text, double until) {
   auto mark = std::find_if(marks_.begin(), marks_.end(),
                            [&](const Mark& m) { return m.name == name; });

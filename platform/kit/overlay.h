@@ -42,7 +42,8 @@ struct OverlayMask {
   int height = kScreenHeight;
   // Rows [first_row, end_row) of the raster, row after row: the rows the marks stand on,
   // which hold every pixel that is not kPicture. The other rows are the picture, and take
-  // no memory: a mask with no marks is empty, one with "Paused" 14 rows.
+  // no memory: a mask with no marks is empty, one with "Paused" 14 rows, and a copy of a
+  // mask copies only those rows (into the room the copy's vector already has).
   std::vector<MarkPixel> pixels;
   int first_row = 0;
   int end_row = 0;
@@ -51,8 +52,6 @@ struct OverlayMask {
   bool HasMarks(int row) const { return row >= first_row && row < end_row; }
   // Whether screen row `row` shows differently under `other`, a mask of the same raster.
   bool RowDiffers(const OverlayMask& other, int row) const;
-  // Becomes the same as `other`, copying only the rows where it has marks.
-  void CopyFrom(const OverlayMask& other);
   // A row the marks stand on (HasMarks).
   const MarkPixel* Row(int row) const {
     return &pixels[static_cast<size_t>(row - first_row) * static_cast<size_t>(width)];

@@ -185,7 +185,7 @@ TEST(OverlayTest, ACopyFromAnotherMaskIsThatMask) {
   for (size_t from = 0; from < masks.size(); ++from) {
     for (size_t to = 0; to < masks.size(); ++to) {
       OverlayMask copy = masks[to];
-      copy.CopyFrom(masks[from]);
+      copy = masks[from];
       EXPECT_TRUE(copy == masks[from]) << "mask " << to << " made mask " << from;
     }
   }

@@ -23,10 +23,6 @@ std::optional<std::string> ReadSmallFile(const std::string& path) {
   return ReadBoundedFile(path, limits).bytes;
 }
 
-bool StartsWith(std::string_view text, std::string_view start) {
-  return text.substr(0, start.size()) == start;
-}
-
 // The record calls the device a joystick, as the device manager's input_id marks them.
 bool RecordSaysJoystick(std::string_view record) {
   constexpr std::string_view kJoystick = "E:ID_INPUT_JOYSTICK=1";
@@ -47,8 +43,8 @@ bool PadCouldBePresent(const std::string& input_devices, const std::string& devi
   if (error) return false;
   for (const std::filesystem::directory_entry& entry : entries) {
     const std::string name = entry.path().filename().string();
-    if (StartsWith(name, "js")) return true;
-    if (!StartsWith(name, "event")) continue;
+    if (name.starts_with("js")) return true;
+    if (!name.starts_with("event")) continue;
     if (!has_records) return true;
     std::optional<std::string> number = ReadSmallFile((entry.path() / "dev").string());
     if (!number) return true;

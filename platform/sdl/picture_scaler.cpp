@@ -10,17 +10,6 @@
 
 namespace qm {
 
-uint32_t Blend(uint32_t a, uint32_t b, uint32_t weight) {
-  constexpr uint32_t kEveryOther = 0x00FF00FF;
-  const uint32_t keep = 256 - weight;
-  const uint32_t low =
-      (((a & kEveryOther) * keep + (b & kEveryOther) * weight) >> 8) & kEveryOther;
-  const uint32_t high =
-      ((((a >> 8) & kEveryOther) * keep + ((b >> 8) & kEveryOther) * weight) >> 8) &
-      kEveryOther;
-  return low | high << 8;
-}
-
 void PictureScaler::Configure(ScalingMode mode, Raster raster, int width, int height) {
   mode_ = mode;
   raster_ = raster;
@@ -131,7 +120,7 @@ const std::vector<PictureScaler::Rows>& PictureScaler::Draw(
     shown_.pixels = image.pixels;
   }
   if (with_marks) {
-    shown_marks_.CopyFrom(marks);
+    shown_marks_ = marks;
   } else if (!marks_shown || shown_marks_.first_row < shown_marks_.end_row) {
     shown_marks_.width = raster.width;
     shown_marks_.height = raster.height;

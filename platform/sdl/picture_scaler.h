@@ -8,6 +8,7 @@
 
 #include "platform/kit/frame_image.h"
 #include "platform/kit/overlay.h"
+#include "platform/kit/pixel_blend.h"
 #include "platform/sdl/letterbox.h"
 
 namespace qm {
@@ -61,8 +62,5 @@ class PictureScaler {
   bool drawn_ = false;
   std::vector<Rows> drawn_rows_;
 };
-
-// `b` weighing `weight` 256ths against `a`, each 8-bit channel alike.
-uint32_t Blend(uint32_t a, uint32_t b, uint32_t weight);
 
 }  // namespace qm

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "platform/kit/frame_image.h"
+#include "platform/kit/pixel_blend.h"
 #include "platform/kit/png_writer.h"
 #include "platform/sdl/letterbox.h"
-#include "platform/sdl/picture_scaler.h"
 
 namespace qm {
 namespace {

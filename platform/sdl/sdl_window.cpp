@@ -193,7 +193,7 @@ bool SdlWindow::ShowThroughRenderer(const FrameImage& image, const OverlayMask& 
                 image.pixels.begin() + end * static_cast<ptrdiff_t>(row_length),
                 texture_image_.pixels.begin() + first * static_cast<ptrdiff_t>(row_length));
     }
-    texture_marks_.CopyFrom(marks);
+    texture_marks_ = marks;
     texture_filled_ = with_marks;
   }
   int width = 0, height = 0;

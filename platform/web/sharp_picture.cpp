@@ -6,14 +6,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/kit/pixel_blend.h"
+
 namespace qm {
 
 uint32_t BlendPixels(uint32_t a, uint32_t b, uint32_t weight) {
   if (weight == 0) return a;
-  const uint32_t keep = 256 - weight;
-  const uint32_t red_blue = (((a & 0xFF00FFu) * keep + (b & 0xFF00FFu) * weight) >> 8) & 0xFF00FFu;
-  const uint32_t green = (((a & 0xFF00u) * keep + (b & 0xFF00u) * weight) >> 8) & 0xFF00u;
-  return red_blue | green | 0xFF000000u;
+  return Blend(a, b, weight) | 0xFF000000u;
 }
 
 std::vector<SharpPicture::Tap> SharpPicture::Taps(int count, int length) {

@@ -62,8 +62,8 @@ class SharpPicture {
   std::vector<Rows> drawn_;
 };
 
-// `b` weighing `weight` 256ths against `a`, the red and blue bytes together and the
-// green alone; the alpha byte is opaque.
+// `b` weighing `weight` 256ths against `a`, as every scaler blends (`Blend`), with the
+// alpha byte opaque; `a` itself at weight 0.
 uint32_t BlendPixels(uint32_t a, uint32_t b, uint32_t weight);
 
 }  // namespace qm
